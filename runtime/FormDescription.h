@@ -1,0 +1,197 @@
+// The binary window description: the window, its controls, their parents and typed properties.
+//
+// Layout (all integers little-endian): a 93-byte header (FF, CC 31 00, the control-record count, three
+// 16-byte identifiers, 36 zero bytes, the 32-bit length from offset 89 to the end), the window record,
+// then records as the structure bytes after each one direct (01 first child, 03 next sibling,
+// 02 end of a child list, 04 end of the description). A record: 32-bit length (counting itself and
+// its closing FF), id byte, name (16-bit length, characters, zero byte), kind byte, properties (opcode
+// byte then a value whose layout the kind and opcode fix), FF.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zolvek::runtime {
+
+using Bytes = std::span<const std::uint8_t>;
+
+enum class ControlKind : std::uint8_t { PictureBox = 0x00, Window = 0x0D, Image = 0x18 };
+
+// A GUID in its stored 16-byte layout: a 32-bit field and two 16-bit fields, each little-endian, then
+// eight single bytes.
+using Guid = std::array<std::uint8_t, 16>;
+
+// "7403d8bd-86ed-4cac-aa45-e88f837c8af2" -> BD D8 03 74 ED 86 AC 4C AA 45 E8 8F 83 7C 8A F2.
+// Throws std::invalid_argument for anything but 8-4-4-4-12 hex digits.
+constexpr Guid guidFromText(std::string_view text);
+
+// The structure byte after each record's closing FF.
+enum class Structure : std::uint8_t { FirstChild = 0x01, EndOfList = 0x02, NextSibling = 0x03, End = 0x04 };
+
+inline constexpr std::size_t kHeaderSize = 93;       // the window record starts here
+inline constexpr std::size_t kCountOffset = 4;       // control-record count, one byte
+inline constexpr std::size_t kZeroAreaOffset = 53;   // 36 zero bytes
+inline constexpr std::size_t kZeroAreaSize = 36;
+inline constexpr std::size_t kLengthOffset = 89;     // 32-bit length from here to the end
+inline constexpr std::uint8_t kRecordEnd = 0xFF;     // closes a record's property list
+
+// Fixed limits of the reader (and the writer), far above this system's own description
+// (3,274,314 bytes, pictures under 160 KB, two levels of child lists).
+inline constexpr std::size_t kMaxDescriptionSize = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxPictureSize = std::size_t{16} << 20;  // a picture block's length n
+inline constexpr std::size_t kMaxNestingDepth = 16;                     // child lists open at once
+inline constexpr std::size_t kMaxRecords = 256;                         // the count byte's range + 1
+
+struct Rect {  // left, top, width, height in twips
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct UserScaleValue {  // the scale property: a 16-bit mode, then left, top, width, height
+  std::int16_t mode = 0;
+  float left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const UserScaleValue&, const UserScaleValue&) = default;
+};
+
+// A picture block: "lt", two zero bytes, the 32-bit JPEG size, then the JPEG file. `jpeg` views the
+// buffer the description was read from (reading copies no picture bytes); a writer writes it as given.
+struct PictureBlock {
+  Bytes jpeg;
+  friend bool operator==(const PictureBlock& a, const PictureBlock& b) {  // by content
+    return std::ranges::equal(a.jpeg, b.jpeg);
+  }
+};
+
+// Value layouts of the properties, one alternative each; Layout's value is the variant index.
+enum class Layout : std::uint8_t { Byte, Int16, Int32, Text, Rect16, Rect32, Scale, Picture };
+
+struct Property {
+  using Value = std::variant<std::uint8_t, std::int16_t, std::uint32_t, std::string, Rect /*Rect16*/,
+                             Rect /*Rect32*/, UserScaleValue, PictureBlock>;
+
+  std::uint8_t opcode = 0;
+  Value value;
+
+  Layout layout() const { return static_cast<Layout>(value.index()); }
+
+  // The value when it has layout L, else nullptr: as<Layout::Rect32>() is a const Rect*.
+  template <Layout L>
+  const auto* as() const {
+    return std::get_if<static_cast<std::size_t>(L)>(&value);
+  }
+
+  template <Layout L, typename T>
+  static Property make(std::uint8_t opcode, T&& v) {
+    return Property{opcode, Value(std::in_place_index<static_cast<std::size_t>(L)>, std::forward<T>(v))};
+  }
+
+  friend bool operator==(const Property&, const Property&) = default;
+};
+
+struct Record {
+  std::uint8_t id = 0;
+  std::string name;
+  ControlKind kind = ControlKind::Window;
+  std::vector<Property> properties;  // in stored order
+  int parent = -1;                   // index into FormDescription::records; -1 for the window
+  std::size_t offset = 0;            // of its length field, when read
+
+  const Property* find(std::uint8_t opcode) const;  // the first with that opcode, or nullptr
+};
+
+struct FormDescription {
+  std::array<std::uint8_t, 3> signature{0xCC, 0x31, 0x00};  // bytes 1 to 3
+  Guid descriptionId{};
+  Guid interfaceId{};
+  Guid typeId{};
+  std::vector<Record> records;               // stored order: window first, then depth first
+  std::vector<std::uint8_t> structureBytes;  // in stored order, the final 04 included
+
+  const Record& window() const { return records.front(); }  // records not empty
+  const Record* find(std::string_view name) const;           // nullptr when there is none
+};
+
+// The value layout of a property, fixed by the record's kind and the opcode; nullopt for an opcode
+// that kind does not have.
+std::optional<Layout> propertyLayout(ControlKind kind, std::uint8_t opcode);
+
+// A description that breaks a rule: the offset of the byte at fault and what was expected there.
+class DescriptionError : public std::runtime_error {
+ public:
+  DescriptionError(std::size_t offset, const std::string& what);
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
+};
+
+// Parses a whole description. Never reads outside `bytes`; throws DescriptionError. The result's
+// picture blocks view `bytes`, which must outlive it.
+FormDescription readDescription(Bytes bytes);
+
+// The bytes of a description. The lengths (offset 89, each record's, each picture block's) are
+// computed from the content, as is the control-record count; the structure bytes are written as given.
+// Throws std::invalid_argument for a model that the reader would refuse (a text over 65535
+// characters, a parent list that does not match the structure bytes, a property whose layout is not
+// the one its kind and opcode fix, a picture that is no FF D8 ... FF D9 byte string, a limit above).
+// Whatever readDescription accepts, writeDescription gives back byte for byte.
+std::vector<std::uint8_t> writeDescription(const FormDescription& form);
+
+// What the window's host takes from a description of this system's window.
+struct WindowLayout {
+  std::string title;
+  Rect clientRect;    // twips
+  Rect picture1Rect;  // twips, in the client area
+  UserScaleValue picture1Scale;
+  std::array<Bytes, 24> imageJpeg;  // imageJpeg[K - 1]: the JPEG file of Image<K>
+};
+
+// Takes the layout from a read description; throws DescriptionError (offset of the record at fault)
+// when a control or property the window needs is missing or of the wrong layout.
+WindowLayout windowLayout(const FormDescription& form);
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kPicture1Border = 2;  // pixels on each side of Picture1's inner area
+
+// Maps a point of Picture1's inner area (pixels from its left and top edges; the area is
+// width x height pixels, both > 0) into the user scale: X = scale.left + scale.width * x / width,
+// Y = scale.top + scale.height * y / height, computed in double and each rounded once to single
+// precision. Points outside the area map linearly too.
+struct UserPoint {
+  float x, y;
+};
+UserPoint toUserScale(const UserScaleValue& scale, double x, double y, double width, double height);
+
+constexpr Guid guidFromText(std::string_view text) {
+  // Hex digit pairs in text order; the first three fields are then reversed into little-endian.
+  constexpr std::array<std::size_t, 16> kPairAt{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+    throw std::invalid_argument("identifier: expected 8-4-4-4-12 hex digits");
+  }
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::invalid_argument("identifier: expected a hex digit");
+  };
+  std::array<std::uint8_t, 16> inTextOrder{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    inTextOrder[i] = static_cast<std::uint8_t>(nibble(text[kPairAt[i]]) * 16 + nibble(text[kPairAt[i] + 1]));
+  }
+  constexpr std::array<std::size_t, 16> kStoredFrom{3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  Guid stored{};
+  for (std::size_t i = 0; i < 16; ++i) stored[i] = inTextOrder[kStoredFrom[i]];
+  return stored;
+}
+
+}  // namespace zolvek::runtime
