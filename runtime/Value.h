@@ -32,6 +32,8 @@ namespace zolvek::runtime {
 
 enum class Kind : std::uint8_t { Empty, Integer, Long, Single, Boolean, Text };
 
+struct ForLoop;
+
 const char* kindName(Kind kind);
 
 class Value {
@@ -66,6 +68,8 @@ class Value {
  private:
   using Store = std::variant<std::monostate, std::int16_t, std::int32_t, float, bool, std::u16string>;
   explicit Value(Store s) : store_(std::move(s)) {}
+  friend bool forNext(Value& counter, ForLoop& loop);  // advances the counter in place
+
   Store store_;
 };
 
