@@ -107,6 +107,12 @@ struct Record {
   std::size_t offset = 0;            // of its length field, when read
 
   const Property* find(std::uint8_t opcode) const;  // the first with that opcode, or nullptr
+
+  // The value of the first property `opcode`, which must have layout L: value<Layout::Rect32>(0x35)
+  // is a const Rect&. Throws DescriptionError (at this record's offset) when there is none or it has
+  // another layout.
+  template <Layout L>
+  const auto& value(std::uint8_t opcode) const;
 };
 
 struct FormDescription {
@@ -134,6 +140,18 @@ class DescriptionError : public std::runtime_error {
  private:
   std::size_t offset_;
 };
+
+namespace detail {
+[[noreturn]] void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layout);
+}
+
+template <Layout L>
+const auto& Record::value(std::uint8_t opcode) const {
+  const Property* p = find(opcode);
+  const auto* v = p ? p->as<L>() : nullptr;
+  if (!v) detail::throwMissingProperty(*this, opcode, L);
+  return *v;
+}
 
 // Parses a whole description. Never reads outside `bytes`; throws DescriptionError. The result's
 // picture blocks view `bytes`, which must outlive it.

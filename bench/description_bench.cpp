@@ -1,0 +1,80 @@
+// Reading the built-in description beside copying its bytes once: the reader walks the records and
+// views the pictures in place, so it should cost a small fraction of one copy. Writing it back (which
+// copies every picture once) should cost about one copy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/BuiltinDescription.h"
+#include "runtime/FormDescription.h"
+
+namespace {
+
+void readBuiltin(benchmark::State& state) {
+  const auto bytes = zolvek::assets::builtinDescription();
+  for (auto _ : state) {
+    auto form = zolvek::runtime::readDescription(bytes);
+    benchmark::DoNotOptimize(form.records.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void copyBuiltin(benchmark::State& state) {
+  const auto bytes = zolvek::assets::builtinDescription();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void writeBuiltin(benchmark::State& state) {
+  const auto form = zolvek::runtime::readDescription(zolvek::assets::builtinDescription());
+  for (auto _ : state) {
+    auto bytes = zolvek::runtime::writeDescription(form);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+BENCHMARK(readBuiltin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(copyBuiltin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeBuiltin)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's real time per iteration to print the ratio after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    ConsoleReporter::ReportRuns(reports);
+    for (const Run& run : reports) {
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        time_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  double time(const std::string& name) const {
+    const auto it = time_.find(name);
+    return it == time_.end() ? 0.0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> time_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double read = reporter.time("readBuiltin");
+  const double copy = reporter.time("copyBuiltin");
+  const double write = reporter.time("writeBuiltin");
+  if (read > 0.0 && copy > 0.0) std::printf("read / one copy of the bytes: %.4f\n", read / copy);
+  if (write > 0.0 && copy > 0.0) std::printf("write / one copy of the bytes: %.2f\n", write / copy);
+  return 0;
+}
