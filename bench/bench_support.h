@@ -1,0 +1,45 @@
+// What the host benchmarks share: the built-in layout, timing helpers, the process's memory figures.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assets/BuiltinDescription.h"
+#include "runtime/FormDescription.h"
+
+namespace zolvek::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline runtime::WindowLayout builtinLayout() {
+  return runtime::windowLayout(runtime::readDescription(assets::builtinDescription()));
+}
+
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+inline double percentile(std::vector<double> v, double p) {  // 0 <= p <= 1
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
+inline long statusKilobytes(const std::string& pid, const std::string& field) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+}  // namespace zolvek::bench

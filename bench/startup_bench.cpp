@@ -1,0 +1,82 @@
+// Start-up: from before SDL starts (host.run()) to the first frame painted, beside decoding the 24
+// frames one after another on one core, measured alternately in one run. The host decodes on all
+// cores while SDL starts; the first frame must come at least 4 times sooner than the serial decode.
+//
+// Two serial figures: the 24 frames decoded into 24 pictures held at once (the host's own result:
+// 75 MB of fresh memory, whose first touch costs about as much as the decoding on some machines), and
+// the decoding alone, into one reused buffer.
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "runtime/FrameDecoder.h"
+#include "runtime/Jpeg.h"
+#include "runtime/SdlHost.h"
+#include "viewer/Momentum.h"
+
+namespace {
+
+using namespace zolvek;
+
+double serialDecodeMs(const runtime::WindowLayout& layout, bool keepAll) {
+  const auto start = bench::Clock::now();
+  runtime::JpegDecoder decoder;
+  std::vector<runtime::PixelImage> pictures(keepAll ? layout.imageJpeg.size() : 1);
+  for (std::size_t i = 0; i < layout.imageJpeg.size(); ++i) {
+    decoder.decode(layout.imageJpeg[i], pictures[keepAll ? i : 0]);
+  }
+  return bench::millisecondsSince(start);
+}
+
+// The host's decoding alone: all cores, 24 pictures held.
+double parallelDecodeMs(const runtime::WindowLayout& layout) {
+  const auto start = bench::Clock::now();
+  runtime::FrameDecoder decoder({layout.imageJpeg.begin(), layout.imageJpeg.end()},
+                                runtime::FrameDecoder::defaultWorkers(layout.imageJpeg.size()));
+  std::vector<runtime::PixelImage> pictures;
+  while (auto frame = decoder.next()) pictures.push_back(std::move(frame->image));
+  return bench::millisecondsSince(start);
+}
+
+// The real window Momentum on the host; the first paint that shows a frame stops the run.
+double firstFrameMs(const runtime::WindowLayout& layout) {
+  runtime::SdlHost host(layout, {});
+  viewer::Momentum form(host);
+  double ms = -1;
+  const auto start = bench::Clock::now();
+  host.setPaintObserver([&] {
+    if (host.shownPicture() == nullptr) return;
+    ms = bench::millisecondsSince(start);
+    throw runtime::ProgramEnd{};
+  });
+  if (host.run(form) != 0 || ms < 0) {
+    std::fprintf(stderr, "startup_bench: the run failed before the first frame\n");
+    std::exit(1);
+  }
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const runtime::WindowLayout layout = bench::builtinLayout();
+  constexpr int kRounds = 9;
+  std::vector<double> held, reused, parallel, first;
+  for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state
+    held.push_back(serialDecodeMs(layout, true));
+    reused.push_back(serialDecodeMs(layout, false));
+    parallel.push_back(parallelDecodeMs(layout));
+    first.push_back(firstFrameMs(layout));
+  }
+  const double h = bench::median(held), r = bench::median(reused), f = bench::median(first);
+  std::printf("cores: %u, rounds: %d (medians)\n", std::thread::hardware_concurrency(), kRounds);
+  std::printf("serial decode, one core, 24 pictures held: %8.2f ms   ratio to first frame %.2f (goal >= 4): %s\n", h,
+              h / f, h / f >= 4 ? "met" : "NOT MET");
+  std::printf("serial decode, one core, one buffer reused: %8.2f ms   ratio to first frame %.2f\n", r, r / f);
+  std::printf("parallel decode alone, all cores, held:     %8.2f ms\n", bench::median(parallel));
+  std::printf("start to first frame painted:               %8.2f ms   (first round %.2f ms)\n", f, first.front());
+  return h / f >= 4 ? 0 : 1;
+}
