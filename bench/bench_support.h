@@ -9,6 +9,7 @@
 
 #include "assets/BuiltinDescription.h"
 #include "runtime/FormDescription.h"
+#include "runtime/Platform.h"
 
 namespace zolvek::bench {
 
@@ -41,5 +42,17 @@ inline long statusKilobytes(const std::string& pid, const std::string& field) {
   }
   return -1;
 }
+
+// A window whose activation is the benchmark: the input handlers do nothing.
+class BenchmarkForm : public runtime::FormEvents {
+ public:
+  void Picture1_KeyPress(std::int16_t&) override {}
+  void Picture1_MouseMove(std::int16_t, std::int16_t, float, float) override {}
+  void Picture1_Click() override {}
+  void Picture1_DblClick() override {}
+
+ protected:
+  ~BenchmarkForm() = default;
+};
 
 }  // namespace zolvek::bench

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "assets/BuiltinDescription.h"
+#include "bench/MedianReporter.h"
 #include "runtime/FormDescription.h"
 
 namespace {
@@ -43,32 +43,12 @@ BENCHMARK(readBuiltin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyBuiltin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(writeBuiltin)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration to print the ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        time_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  double time(const std::string& name) const {
-    const auto it = time_.find(name);
-    return it == time_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> time_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  zolvek::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double read = reporter.time("readBuiltin");

@@ -22,7 +22,7 @@ namespace {
 
 using namespace zolvek;
 
-class FirstFrameForm final : public runtime::FormEvents {
+class FirstFrameForm final : public bench::BenchmarkForm {
  public:
   explicit FirstFrameForm(runtime::SdlHost& host) : host_(host) {}
   long peakKb = -1, rssKb = -1;
@@ -37,10 +37,6 @@ class FirstFrameForm final : public runtime::FormEvents {
     rssKb = bench::statusKilobytes("self", "VmRSS");
     host_.end();
   }
-  void Picture1_KeyPress(std::int16_t&) override {}
-  void Picture1_MouseMove(std::int16_t, std::int16_t, float, float) override {}
-  void Picture1_Click() override {}
-  void Picture1_DblClick() override {}
 
  private:
   runtime::SdlHost& host_;

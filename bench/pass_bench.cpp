@@ -12,7 +12,7 @@ namespace {
 
 using namespace zolvek;
 
-class PassForm final : public runtime::FormEvents {
+class PassForm final : public bench::BenchmarkForm {
  public:
   explicit PassForm(runtime::SdlHost& host) : host_(host) {}
   std::vector<double> passMs;
@@ -31,10 +31,6 @@ class PassForm final : public runtime::FormEvents {
     }
     host_.end();
   }
-  void Picture1_KeyPress(std::int16_t&) override {}
-  void Picture1_MouseMove(std::int16_t, std::int16_t, float, float) override {}
-  void Picture1_Click() override {}
-  void Picture1_DblClick() override {}
 
  private:
   runtime::SdlHost& host_;

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/MedianReporter.h"
 #include "runtime/Value.h"
 
 namespace {
@@ -50,36 +50,16 @@ void countedWait(benchmark::State& state) {
 
 BENCHMARK(countedWait)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time of each wait (the median when repeated) to compare the two Long ends after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        waitTime_[run.report_label] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  double waitTime(const std::string& label) const {
-    const auto it = waitTime_.find(label);
-    return it == waitTime_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> waitTime_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  zolvek::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double shortWait = reporter.waitTime("Long10000");
-  const double longWait = reporter.waitTime("Long1000000");
+  const double shortWait = reporter.time("Long10000");
+  const double longWait = reporter.time("Long1000000");
   if (shortWait > 0.0 && longWait > 0.0) {
     std::printf("wait to Long 1,000,000 / wait to Long 10,000: %.1f (counts: %.1f)\n", longWait / shortWait,
                 1000001.0 / 10001.0);
