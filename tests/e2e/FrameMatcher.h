@@ -1,0 +1,60 @@
+// Tells which of the 24 built-in frames a picture of the window shows. The frames are decoded from
+// the built-in window description; a picture of the client area is compared, over the part of
+// Picture1's inner area that the window shows, with the same part of each frame (the frame's
+// top-left pixel sits at the inner area's top-left corner), by the mean absolute difference of the
+// colour channels.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "runtime/Jpeg.h"
+
+namespace zolvek::e2e {
+
+// Where the frames appear in the client area: inside Picture1's 2-pixel border; the client area
+// (1018 x 743) shows 1014 x 741 pixels of each 1024 x 768 frame.
+inline constexpr int kClientWidth = 1018;
+inline constexpr int kClientHeight = 743;
+inline constexpr int kInnerLeft = 2;
+inline constexpr int kInnerTop = 2;
+inline constexpr int kVisibleWidth = 1014;
+inline constexpr int kVisibleHeight = 741;
+
+struct FrameMatch {
+  int frame = -1;          // nearest frame
+  double distance = 0;     // its mean absolute difference, 0 to 255
+  int second = -1;         // the next nearest
+  double secondDistance = 0;
+  bool identified = false;  // distance within the bound: no other frame can be that near
+  std::string describe() const;
+};
+
+class FrameMatcher {
+ public:
+  // Decodes the 24 frames of the built-in description (once per process).
+  static const FrameMatcher& builtin();
+
+  // The nearest frame to the visible inner area of `client` (a picture of the whole client area).
+  // Precondition: client is at least kInnerLeft + kVisibleWidth by kInnerTop + kVisibleHeight.
+  FrameMatch match(const runtime::PixelImage& client) const;
+
+  // Mean absolute difference between two frames over the visible area.
+  double distanceBetween(int a, int b) const;
+  // The smallest distance between two different frames, and the bound a match must keep: half of
+  // that smallest distance would already make the nearest frame unique (the difference is a metric),
+  // the bound takes a quarter to leave room.
+  double closestPair() const { return closestPair_; }
+  double bound() const { return closestPair_ / 4; }
+
+  const runtime::PixelImage& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
+
+ private:
+  FrameMatcher();
+
+  std::array<runtime::PixelImage, 24> frames_;
+  double closestPair_ = 0;
+};
+
+}  // namespace zolvek::e2e

@@ -1,0 +1,64 @@
+// A private X server for one test: Xvfb on a free display (chosen by the server itself through
+// -displayfd), a connection to it, and what a test needs to look at a window: finding it, its title
+// and size, its place on the screen, a picture of its client area, the input focus, and the close
+// request of a window manager's close box. The server is stopped when the session ends.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/Jpeg.h"
+#include "tests/e2e/ChildProcess.h"
+
+struct _XDisplay;
+
+namespace zolvek::e2e {
+
+using XWindow = unsigned long;  // an X window id (Xlib's Window)
+
+struct WindowGeometry {
+  int x = 0, y = 0;           // client area's top-left corner on the screen
+  int width = 0, height = 0;  // client area in pixels
+};
+
+class XSession {
+ public:
+  static constexpr int kScreenWidth = 1280;
+  static constexpr int kScreenHeight = 1024;
+
+  // Starts Xvfb and connects to it. Throws std::runtime_error when either fails.
+  XSession();
+  ~XSession();  // closes the connection, then stops the server (SIGTERM, SIGKILL after 5 s)
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  const std::string& display() const { return display_; }  // ":N", for DISPLAY
+
+  // The top-level window of process `pid` (by _NET_WM_PID), mapped or (with mapped false) not yet,
+  // polling until `limit` passes; nullopt when there is none by then.
+  std::optional<XWindow> findWindow(int pid, std::chrono::milliseconds limit, bool mapped = true);
+
+  std::string title(XWindow window);  // _NET_WM_NAME (UTF-8), else WM_NAME; "" when neither is set
+  WindowGeometry geometry(XWindow window);
+  bool viewable(XWindow window);  // exists and is mapped
+
+  // The client area's pixels, in the 0x00RRGGBB layout of decoded frames. Throws std::runtime_error
+  // when the server refuses (the window is gone).
+  runtime::PixelImage screenshot(XWindow window);
+
+  void focus(XWindow window);  // gives it the keyboard focus
+  // The close request that a window manager sends for its close box: a WM_PROTOCOLS client message
+  // with WM_DELETE_WINDOW. False when the window does not take that protocol.
+  bool requestClose(XWindow window);
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  std::string display_;
+  std::string serverLog_;
+  _XDisplay* connection_ = nullptr;
+};
+
+}  // namespace zolvek::e2e

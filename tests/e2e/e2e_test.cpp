@@ -1,0 +1,428 @@
+// The real program under a private X server, steered as a person would: its window, the cycle, the
+// keys, the pointer and the mode switch, the ways it ends, input during its start and a storm of input.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/ViewerProcess.h"
+
+namespace zolvek::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kTitle = std::string(27, ' ') + "Zolvek" + std::string(7, ' ') +
+                           "Two in-line even-firing vibration-free" + std::string(46, ' ') + "Use:  , . / mouse" +
+                           std::string(6, ' ') + "ESC to Quit";
+
+// Where the pointer waits while a test does not use it: off the window, wherever the window is.
+constexpr int kParkX = XSession::kScreenWidth - 1;
+constexpr int kParkY = XSession::kScreenHeight - 1;
+
+// How the frames moved while watched: counts of the changes between consecutive pictures.
+struct Motion {
+  int forwards = 0;   // 1 to 11 frames on
+  int backwards = 0;  // 1 to 11 frames back
+  int unclear = 0;    // 12 frames: either way
+  int still = 0;      // no change
+  std::string seen;
+
+  explicit Motion(const std::vector<int>& frames) : seen(e2e::frames(frames)) {
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      const int step = forwardSteps(frames[i - 1], frames[i]);
+      if (step == 0) ++still;
+      else if (step < 12) ++forwards;
+      else if (step > 12) ++backwards;
+      else ++unclear;
+    }
+  }
+  int changes() const { return forwards + backwards + unclear; }
+};
+
+// A run: the frames change again and again, nine in ten changes in the expected direction (a picture
+// taken late on a busy machine may see a change of more than half the cycle, which reads backwards).
+::testing::AssertionResult runs(const Motion& m, bool forwards) {
+  const int along = forwards ? m.forwards : m.backwards;
+  if (m.changes() >= 5 && along * 10 >= m.changes() * 9) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected a " << (forwards ? "forward" : "backward") << " run; changes "
+                                       << m.forwards << " forwards, " << m.backwards << " backwards, " << m.unclear
+                                       << " unclear, frames seen: " << m.seen;
+}
+
+// An X server and the program on it, its window up and showing a frame.
+class Running : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>();
+    Xdotool(x_->display()).moveTo(kParkX, kParkY);
+    viewer_ = std::make_unique<ViewerProcess>(*x_);
+    ASSERT_TRUE(viewer_->waitForWindow()) << "no window came; output: " << viewer_->output();
+    ASSERT_TRUE(viewer_->frame(30s)) << "the window shows no frame: " << viewer_->look().describe();
+  }
+
+  ViewerProcess& viewer() { return *viewer_; }
+  void press(const std::string& keysym) { viewer_->input().key(keysym); }
+  void pointTo(int innerX, int innerY) {
+    const auto [sx, sy] = viewer_->screenPoint(innerX, innerY);
+    viewer_->input().moveTo(sx, sy);
+  }
+
+  // The frame once it has stood still for `quiet`; nullopt when it keeps changing for `limit`.
+  std::optional<int> settled(std::chrono::milliseconds quiet = 500ms, std::chrono::milliseconds limit = 15s) {
+    const auto deadline = Clock::now() + limit;
+    std::optional<int> current;
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+      const FrameMatch m = viewer_->look();
+      if (!m.identified) continue;
+      if (m.frame != current) {
+        current = m.frame;
+        since = Clock::now();
+      } else if (Clock::now() - since >= quiet) {
+        return current;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Stops the cycle with "." and gives the frame it stands on.
+  std::optional<int> stop() {
+    press("period");
+    return settled();
+  }
+
+  // A key that steps a stopped cycle: the frame it then stands on, checked to stay.
+  std::optional<int> step(const std::string& keysym) {
+    press(keysym);
+    return settled();
+  }
+
+  void endsWithSuccess(std::chrono::milliseconds within, Clock::time_point sent) {
+    const auto status = viewer_->waitForExit(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    ASSERT_TRUE(status) << "the program still runs 10 s later";
+    EXPECT_TRUE(status->success()) << status->describe() << "; output: " << viewer_->output();
+    EXPECT_LE(took, within) << "the program took " << took.count() << " ms to end";
+    const std::string report = sanitizerReport(viewer_->output());
+    EXPECT_TRUE(report.empty()) << report;
+    std::cout << "[ measure  ] ended " << took.count() << " ms after the input was sent\n";
+  }
+
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<ViewerProcess> viewer_;  // declared after x_: killed before the server stops
+};
+
+// ---- The window ---------------------------------------------------------------------------------
+
+TEST_F(Running, WindowHasItsTitleSizeAndBorderAndShowsWholeFrames) {
+  EXPECT_EQ(x_->title(viewer().window()), kTitle);
+  EXPECT_EQ(kTitle.size(), 158u);
+  const WindowGeometry g = x_->geometry(viewer().window());
+  EXPECT_EQ(g.width, kClientWidth);
+  EXPECT_EQ(g.height, kClientHeight);
+
+  // The inner area shows one frame pixel for pixel: far nearer to it than a wrong frame can come.
+  const runtime::PixelImage shot = x_->screenshot(viewer().window());
+  const FrameMatch m = FrameMatcher::builtin().match(shot);
+  const double bound = FrameMatcher::builtin().bound();
+  EXPECT_TRUE(m.identified) << m.describe() << "; bound " << bound;
+  EXPECT_GE(m.secondDistance, 2 * bound) << m.describe();
+  std::cout << "[ measure  ] " << m.describe() << "; closest pair of frames "
+            << FrameMatcher::builtin().closestPair() << ", bound " << bound << '\n';
+
+  // Picture1's 2-pixel border: on the top, left and right edges two lines, each of one colour, those
+  // on top and left unlike the frames' white background (the bottom edge lies below the client area).
+  struct Line {
+    const char* name;
+    int x0, y0, dx, dy, length;
+  };
+  const Line lines[] = {{"top outer", 2, 0, 1, 0, kVisibleWidth},   {"top inner", 2, 1, 1, 0, kVisibleWidth},
+                        {"left outer", 0, 2, 0, 1, kVisibleHeight}, {"left inner", 1, 2, 0, 1, kVisibleHeight},
+                        {"right inner", kClientWidth - 2, 2, 0, 1, kVisibleHeight},
+                        {"right outer", kClientWidth - 1, 2, 0, 1, kVisibleHeight}};
+  for (const Line& line : lines) {
+    const std::uint32_t first = shot.rgb(line.x0, line.y0);
+    int unlike = 0;
+    for (int i = 0; i < line.length; ++i) unlike += shot.rgb(line.x0 + i * line.dx, line.y0 + i * line.dy) != first;
+    EXPECT_EQ(unlike, 0) << line.name << " border line: " << unlike << " pixels unlike its first, 0x" << std::hex
+                         << first;
+    if (line.name[0] != 'r') {
+      EXPECT_NE(first, 0xFFFFFFu) << line.name << " border line is white";
+    }
+  }
+}
+
+// ---- The cycle and the keys ---------------------------------------------------------------------
+
+TEST_F(Running, CycleRunsForwardsFromTheStart) {
+  EXPECT_TRUE(runs(Motion(viewer().watch(2s)), true));
+}
+
+TEST_F(Running, StoppedCycleStepsOneFrameForEachKeyAndWrapsAroundFrameZero) {
+  const std::optional<int> stopped = stop();
+  ASSERT_TRUE(stopped) << "\".\" did not stop the cycle";
+  EXPECT_TRUE(viewer().staysOn(*stopped, 1s)) << "the frame moves after the stop";
+
+  // Step to frame 0 the shorter way, each key one frame.
+  int frame = *stopped;
+  const bool forwards = frame >= 12;
+  while (frame != 0) {
+    const int expected = forwards ? (frame + 1) % 24 : frame - 1;
+    const std::optional<int> now = step(forwards ? "period" : "slash");
+    ASSERT_EQ(now, expected) << "stepping " << (forwards ? "forwards" : "back") << " from frame " << frame;
+    frame = expected;
+  }
+  EXPECT_EQ(step("slash"), 23) << "\"/\" on frame 0";
+  EXPECT_EQ(step("slash"), 22) << "\"/\" on frame 23";
+  EXPECT_EQ(step("period"), 23) << "\".\" on frame 22";
+  EXPECT_EQ(step("period"), 0) << "\".\" on frame 23";
+  EXPECT_EQ(step("period"), 1) << "\".\" on frame 0";
+}
+
+// Each key from a stopped cycle: a step (and still stopped), a run, or nothing. The keys give the
+// characters, so keypad keys act as the main keys do.
+TEST_F(Running, EveryCommandKeyActsFromAStop) {
+  enum class Effect { Stay, Run, RunBack };
+  struct Case {
+    const char* keysym;
+    Effect effect;
+    int step;  // for Stay
+  };
+  const Case cases[] = {
+      {"period", Effect::Stay, 1},   {"slash", Effect::Stay, -1},      {"asterisk", Effect::Stay, 1},
+      {"space", Effect::Stay, 1},    {"KP_Multiply", Effect::Stay, 1}, {"KP_Divide", Effect::Stay, -1},
+      {"a", Effect::Stay, 0},        {"Z", Effect::Stay, 0},           {"7", Effect::Stay, 0},
+      {"Return", Effect::Stay, 0},   {"BackSpace", Effect::Stay, 0},   {"F5", Effect::Stay, 0},
+      {"comma", Effect::Run, 0},     {"plus", Effect::Run, 0},         {"KP_Add", Effect::Run, 0},
+      {"minus", Effect::RunBack, 0}, {"KP_Subtract", Effect::RunBack, 0},
+  };
+  std::optional<int> frame = stop();
+  ASSERT_TRUE(frame) << "\".\" did not stop the cycle";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("key ") + c.keysym + " on frame " + std::to_string(*frame));
+    press(c.keysym);
+    if (c.effect == Effect::Stay) {
+      const std::optional<int> now = settled();
+      ASSERT_TRUE(now) << "the cycle runs";
+      EXPECT_EQ(*now, (*frame + 24 + c.step) % 24);
+      frame = now;
+      continue;
+    }
+    EXPECT_TRUE(runs(Motion(viewer().watch(1500ms)), c.effect == Effect::Run));
+    frame = stop();
+    ASSERT_TRUE(frame) << "\".\" did not stop the run";
+  }
+}
+
+// ---- The pointer and the mode switch ------------------------------------------------------------
+
+TEST_F(Running, ClickEntersManualModeInWhichMovesStepAndASecondClickLeavesIt) {
+  const std::optional<int> stopped = stop();
+  ASSERT_TRUE(stopped);
+  const int f = *stopped;
+
+  // Automatic mode: a move over the picture sets the pace only.
+  pointTo(500, 300);
+  EXPECT_TRUE(viewer().staysOn(f)) << "a move in automatic mode moved the frame";
+
+  // A click where the pointer is (no move): manual mode; the cycle stands as before.
+  viewer().input().click();
+  EXPECT_TRUE(viewer().staysOn(f)) << "the click moved the frame";
+
+  struct Move {
+    int x, y;
+    int frame;  // relative to f
+    const char* what;
+  };
+  const Move moves[] = {{500, 400, 1, "down"},  {500, 450, 2, "down again"},     {500, 200, 1, "up"},
+                        {500, 100, 0, "up again"}, {700, 100, 1, "sideways (Y unchanged)"}};
+  for (const Move& move : moves) {
+    pointTo(move.x, move.y);
+    EXPECT_EQ(settled(), (f + move.frame) % 24) << "manual mode, move " << move.what;
+  }
+
+  // Far from the first click and later than a double-click's time: the second click leaves manual
+  // mode and puts the stopped state back.
+  std::this_thread::sleep_for(600ms);
+  viewer().input().click();
+  const int standing = (f + 1) % 24;
+  EXPECT_TRUE(viewer().staysOn(standing)) << "after the second click";
+  pointTo(700, 600);
+  EXPECT_TRUE(viewer().staysOn(standing)) << "a move after leaving manual mode moved the frame";
+  ASSERT_TRUE(viewer().process().running());
+}
+
+// ---- The end ------------------------------------------------------------------------------------
+
+enum class Ending { Escape, EscapeInManualMode, DoubleClick, CloseBox };
+
+class Ends : public Running, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(Ends, WithStatusZeroWithinASecond) {
+  if (GetParam() == Ending::EscapeInManualMode || GetParam() == Ending::DoubleClick) {
+    pointTo(400, 300);
+    std::this_thread::sleep_for(200ms);
+  }
+  if (GetParam() == Ending::EscapeInManualMode) {
+    viewer().input().click();
+    pointTo(400, 500);  // in manual mode a move stops the run: proof that the mode is on
+    ASSERT_TRUE(settled()) << "the cycle still runs after a click and a move";
+  }
+  Clock::time_point sent;
+  switch (GetParam()) {
+    case Ending::Escape:
+    case Ending::EscapeInManualMode:
+      sent = Clock::now();
+      press("Escape");
+      break;
+    case Ending::DoubleClick:
+      sent = Clock::now();
+      viewer().input().doubleClick();
+      break;
+    case Ending::CloseBox:
+      sent = Clock::now();
+      ASSERT_TRUE(x_->requestClose(viewer().window())) << "the window does not take WM_DELETE_WINDOW";
+      break;
+  }
+  endsWithSuccess(1000ms, sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Ends,
+                         ::testing::Values(Ending::Escape, Ending::EscapeInManualMode, Ending::DoubleClick,
+                                           Ending::CloseBox),
+                         [](const ::testing::TestParamInfo<Ending>& ending) {
+                           switch (ending.param) {
+                             case Ending::Escape: return "Escape";
+                             case Ending::EscapeInManualMode: return "EscapeInManualMode";
+                             case Ending::DoubleClick: return "DoubleClick";
+                             case Ending::CloseBox: return "CloseBox";
+                           }
+                           return "Unknown";
+                         });
+
+// ---- Input during the start ---------------------------------------------------------------------
+
+// Keys typed from before the window appears, while it is mapped, the frames load and the cycle
+// starts, do not keep the cycle from starting. The pointer rests on the window's border, where it
+// gives no pointer moves, so that the keys reach the window the moment it is mapped (the server's
+// focus follows the pointer) without waiting for the test to find it. Only keys that leave a started
+// cycle running forwards are typed: the moment at which the loading ends cannot be seen from outside.
+TEST(Start, KeysTypedWhileTheWindowAppearsDoNotStopIt) {
+  XSession x;
+  Xdotool input(x.display());
+  input.moveTo(kParkX, kParkY);
+  ViewerProcess viewer(x);
+  // The window exists, unmapped, while the pictures are decoded.
+  const std::optional<XWindow> early = x.findWindow(viewer.process().pid(), 30s, false);
+  ASSERT_TRUE(early) << "no window was created; output: " << viewer.output();
+  const WindowGeometry g = x.geometry(*early);
+  input.moveTo(g.x + 1, g.y + 1);
+
+  const char* const others[] = {"a", "7", "Return", "Tab", "KP_Add"};
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < 150; ++i) {
+    keys.push_back(Xdotool::keyCommand(i % 2 == 0 ? "comma" : "plus"));
+    keys.push_back(Xdotool::keyCommand(others[i % std::size(others)]));
+    keys.push_back("sleep 0.01");
+  }
+  std::exception_ptr typingFailed;
+  std::thread typing([&] {
+    try {
+      input.run(keys);
+    } catch (...) {
+      typingFailed = std::current_exception();
+    }
+  });
+  const bool mapped = viewer.waitForWindow();
+  typing.join();
+  ASSERT_TRUE(mapped) << "the window was not mapped; output: " << viewer.output();
+  if (typingFailed) std::rethrow_exception(typingFailed);
+
+  input.moveTo(kParkX, kParkY);
+  ASSERT_TRUE(viewer.frame(30s)) << viewer.look().describe();
+  EXPECT_TRUE(runs(Motion(viewer.watch(2s)), true));
+  ASSERT_TRUE(viewer.process().running()) << viewer.output();
+}
+
+// ---- A storm of input ---------------------------------------------------------------------------
+
+// Thousands of keys (all but Escape), moves on and off the window and single clicks (each far from
+// the one before, so none pair into a double-click), as fast as X takes them: afterwards the program
+// runs, answers the keys and has not grown.
+TEST_F(Running, InputStormLeavesItRunningAnsweringAndNoLarger) {
+  std::this_thread::sleep_for(1s);
+  const long before = viewer().residentKb();
+  ASSERT_GT(before, 0);
+
+  const std::vector<std::string> keysyms = {
+      "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x",
+      "y", "z", "A", "Q", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "comma", "period", "slash", "minus",
+      "plus", "asterisk", "space", "semicolon", "apostrophe", "bracketleft", "bracketright", "backslash", "grave",
+      "equal", "exclam", "at", "numbersign", "dollar", "percent", "asciicircum", "ampersand", "parenleft",
+      "parenright", "underscore", "colon", "quotedbl", "less", "greater", "question", "asciitilde", "bar",
+      "braceleft", "braceright", "Return", "Tab", "BackSpace", "Delete", "Insert", "Home", "End", "Prior", "Next",
+      "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+      "Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Add", "KP_Subtract", "KP_Multiply", "KP_Divide",
+      "KP_Enter", "KP_5", "shift+Tab", "ctrl+a", "ctrl+x", "alt+b", "shift+F3", "ctrl+Return"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> anyKey(0, keysyms.size() - 1);
+  std::uniform_int_distribution<int> anyX(0, XSession::kScreenWidth - 1), anyY(0, XSession::kScreenHeight - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> halfWidth(0, 400), innerY(0, 700);
+
+  const WindowGeometry g = x_->geometry(viewer().window());
+  std::vector<std::string> storm;
+  int keys = 0, moves = 0, clicks = 0;
+  while (keys < 4000) {
+    const int kind = percent(rng);
+    if (kind < 75) {
+      storm.push_back(Xdotool::keyCommand(keysyms[anyKey(rng)]));
+      ++keys;
+    } else if (kind < 98) {
+      storm.push_back(Xdotool::moveCommand(anyX(rng), anyY(rng)));
+      ++moves;
+    } else {
+      // Left and right halves of the inner area by turns: 200 pixels or more from the last click.
+      const int x = (clicks % 2 == 0 ? 10 : 610) + halfWidth(rng);
+      storm.push_back(Xdotool::moveCommand(g.x + kInnerLeft + x, g.y + kInnerTop + innerY(rng)));
+      storm.push_back("click 1");
+      ++clicks;
+    }
+  }
+  storm.push_back(Xdotool::moveCommand(kParkX, kParkY));
+  const auto start = Clock::now();
+  viewer().input().run(storm);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+
+  ASSERT_TRUE(viewer().process().running()) << "the program ended during the storm: "
+                                            << viewer().process().status()->describe() << "; " << viewer().output();
+  // Answering: "." stops it wherever the storm left it (either mode), "." then steps, "," runs.
+  const std::optional<int> stopped = stop();
+  ASSERT_TRUE(stopped) << "\".\" did not stop the cycle after the storm";
+  EXPECT_EQ(step("period"), (*stopped + 1) % 24);
+  press("comma");
+  EXPECT_GE(Motion(viewer().watch(1500ms)).changes(), 5) << "\",\" did not run the cycle after the storm";
+
+  const long after = viewer().residentKb();
+  std::cout << "[ measure  ] storm of " << keys << " keys, " << moves << " moves, " << clicks << " clicks sent in "
+            << took.count() << " ms; VmRSS " << before << " kB before, " << after << " kB after\n";
+#ifndef ZOLVEK_E2E_SANITIZED
+  EXPECT_LE(after - before, 8 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+#endif  // under AddressSanitizer freed memory stays resident in its quarantine; LeakSanitizer checks at the end
+
+  const auto sent = Clock::now();
+  press("Escape");
+  endsWithSuccess(2000ms, sent);
+}
+
+}  // namespace
+}  // namespace zolvek::e2e
