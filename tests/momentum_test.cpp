@@ -130,6 +130,8 @@ struct SequenceCase {
   std::string frames;                          // shown by passes 1, 2, ...
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(FrameSequence, PassesShowTheseFrames) {
