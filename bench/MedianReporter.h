@@ -33,4 +33,13 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> time_;
 };
 
+// Runs the benchmarks that the command line selects into `reporter`; false for an unknown argument.
+inline bool runBenchmarks(int argc, char** argv, MedianReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return true;
+}
+
 }  // namespace zolvek::bench

@@ -46,11 +46,8 @@ BENCHMARK(writeBuiltin)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zolvek::bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!zolvek::bench::runBenchmarks(argc, argv, reporter)) return 1;
   const double read = reporter.time("readBuiltin");
   const double copy = reporter.time("copyBuiltin");
   const double write = reporter.time("writeBuiltin");

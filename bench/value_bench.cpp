@@ -53,11 +53,8 @@ BENCHMARK(countedWait)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   zolvek::bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!zolvek::bench::runBenchmarks(argc, argv, reporter)) return 1;
   const double shortWait = reporter.time("Long10000");
   const double longWait = reporter.time("Long1000000");
   if (shortWait > 0.0 && longWait > 0.0) {
