@@ -1,9 +1,8 @@
-// What the host benchmarks share: the built-in layout, timing helpers, the process's memory figures.
+// What the host benchmarks share: the built-in layout, timing helpers, a form whose handlers do nothing.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,16 +30,6 @@ inline double median(std::vector<double> v) {
 inline double percentile(std::vector<double> v, double p) {  // 0 <= p <= 1
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
-// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
-inline long statusKilobytes(const std::string& pid, const std::string& field) {
-  std::ifstream status("/proc/" + pid + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
 }
 
 // A window whose activation is the benchmark: the input handlers do nothing.

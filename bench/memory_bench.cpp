@@ -1,11 +1,7 @@
 // Peak memory (VmHWM) once the 24 frames are decoded and uploaded: in this process, running the host
 // through as many event processing calls as the loading makes, and in the real program (run headless for 2 s, then SIGTERM).
 // Goal: under 120 MB.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +11,7 @@
 #include "bench/bench_support.h"
 #include "runtime/SdlHost.h"
 #include "runtime/TexturePicture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -33,8 +28,8 @@ class FirstFrameForm final : public bench::BenchmarkForm {
     for (int k = 1; k <= 24; ++k) {
       if (!dynamic_cast<const runtime::TexturePicture&>(*host_.imagePicture(k)).uploaded()) std::abort();
     }
-    peakKb = bench::statusKilobytes("self", "VmHWM");
-    rssKb = bench::statusKilobytes("self", "VmRSS");
+    peakKb = support::statusKilobytes("self", "VmHWM");
+    rssKb = support::statusKilobytes("self", "VmRSS");
     host_.end();
   }
 
@@ -42,18 +37,13 @@ class FirstFrameForm final : public bench::BenchmarkForm {
   runtime::SdlHost& host_;
 };
 
-// The real program's VmHWM after `seconds`, and its exit status after SIGTERM.
-bool programPeak(long& peakKb, int& exitStatus) {
-  char* argv[] = {const_cast<char*>(ZOLVEK_EXECUTABLE), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, ZOLVEK_EXECUTABLE, nullptr, nullptr, argv, environ) != 0) return false;
+// The real program's VmHWM after 2 s, and how it ended after SIGTERM.
+long programPeak(std::string& ending) {
+  support::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, {});
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  peakKb = bench::statusKilobytes(std::to_string(pid), "VmHWM");
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return true;
+  const long peakKb = support::statusKilobytes(std::to_string(zolvek.pid()), "VmHWM");
+  ending = zolvek.stop(SIGTERM, std::chrono::seconds(5)).describe();
+  return peakKb;
 }
 
 }  // namespace
@@ -68,14 +58,10 @@ int main() {
     std::printf("this process, the 24 frames decoded and uploaded: VmHWM %.1f MB (VmRSS %.1f MB)\n",
                 static_cast<double>(form.peakKb) / 1024, static_cast<double>(form.rssKb) / 1024);
   }
-  long programKb = -1;
-  int exitStatus = -1;
-  if (!programPeak(programKb, exitStatus)) {
-    std::fprintf(stderr, "memory_bench: cannot start %s\n", ZOLVEK_EXECUTABLE);
-    return 1;
-  }
-  std::printf("zolvek after 2 s, headless:                    VmHWM %.1f MB (exit status after SIGTERM: %d)\n",
-              static_cast<double>(programKb) / 1024, exitStatus);
+  std::string ending;
+  const long programKb = programPeak(ending);
+  std::printf("zolvek after 2 s, headless:                    VmHWM %.1f MB (after SIGTERM: %s)\n",
+              static_cast<double>(programKb) / 1024, ending.c_str());
   const bool met = programKb >= 0 && static_cast<double>(programKb) / 1024 < kGoalMb;
   std::printf("goal < %.0f MB: %s\n", kGoalMb, met ? "met" : "NOT MET");
   return met ? 0 : 1;

@@ -5,9 +5,6 @@
 
 #include <SDL.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +21,7 @@
 #include "runtime/SdlHost.h"
 #include "runtime/TexturePicture.h"
 #include "tests/jpeg_fixture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace zolvek::runtime {
 namespace {
@@ -538,33 +534,15 @@ TEST_F(SdlHostTest, PaintsTheBorderAndThePictureUnscaledAndClipped) {
 // ---- The program ------------------------------------------------------------------------------------
 
 TEST(ZolvekExecutable, RunsHeadlessAndEndsCleanlyOnSigterm) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  char* argv[] = {const_cast<char*>(ZOLVEK_EXECUTABLE), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, ZOLVEK_EXECUTABLE, nullptr, nullptr, argv, environ), 0) << ZOLVEK_EXECUTABLE;
+  support::SpawnOptions options;
+  options.setEnv["SDL_VIDEODRIVER"] = "dummy";
+  support::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, options);
 
-  std::this_thread::sleep_for(1500ms);
-  int status = 0;
-  const pid_t early = waitpid(pid, &status, WNOHANG);
-  if (early == pid) {
-    FAIL() << "zolvek ended within 1.5 s: " << (WIFEXITED(status) ? "exit status " : "signal ")
-           << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-  }
-  ASSERT_EQ(early, 0);
+  if (const auto early = zolvek.waitFor(1500ms)) FAIL() << "zolvek ended within 1.5 s: " << early->describe();
 
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  const auto deadline = std::chrono::steady_clock::now() + 1s;
-  pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
-  if (ended != pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "zolvek did not end within 1 s of SIGTERM";
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // SIGKILL follows when it has not ended within a second of SIGTERM.
+  const support::ExitStatus status = zolvek.stop(SIGTERM, 1s);
+  EXPECT_TRUE(status.success()) << status.describe();
 }
 
 }  // namespace

@@ -90,12 +90,7 @@ std::pair<int, int> ViewerProcess::screenPoint(int innerX, int innerY) {
 }
 
 long ViewerProcess::residentKb() const {
-  std::ifstream status("/proc/" + std::to_string(process_.pid()) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
+  return support::statusKilobytes(std::to_string(process_.pid()), "VmRSS");
 }
 
 std::string sanitizerReport(const std::string& output) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/e2e/FrameMatcher.h"
 #include "tests/e2e/XSession.h"
 #include "tests/e2e/Xdotool.h"

@@ -11,11 +11,16 @@
 #include <string>
 
 #include "runtime/Jpeg.h"
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 struct _XDisplay;
 
 namespace zolvek::e2e {
+
+using support::ChildProcess;
+using support::ExitStatus;
+using support::SpawnOptions;
+using support::temporaryPath;
 
 using XWindow = unsigned long;  // an X window id (Xlib's Window)
 

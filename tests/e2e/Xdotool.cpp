@@ -5,9 +5,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace zolvek::e2e {
+
+using support::ChildProcess;
+using support::ExitStatus;
+using support::SpawnOptions;
+using support::temporaryPath;
 
 void Xdotool::run(const std::vector<std::string>& commands, std::chrono::milliseconds limit) const {
   // A script file rather than arguments: xdotool reads it line by line (its lines have a length

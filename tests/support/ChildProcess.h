@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zolvek::e2e {
+namespace zolvek::support {
 
 struct ExitStatus {
   bool exited = false;  // ended by exit(); else killed by `signal`
@@ -66,8 +66,11 @@ class ChildProcess {
 ExitStatus runCommand(const std::vector<std::string>& argv, const SpawnOptions& options,
                       std::chrono::milliseconds limit);
 
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); `pid` may be "self". -1 when there is none.
+long statusKilobytes(const std::string& pid, const std::string& field);
+
 // A file name in the temporary directory that no other process of this machine uses:
-// <TMPDIR or /tmp>/zolvek-e2e-<pid>-<counter>-<stem>.
+// <TMPDIR or /tmp>/zolvek-test-<pid>-<counter>-<stem>.
 std::string temporaryPath(const std::string& stem);
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::support

@@ -1,4 +1,4 @@
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace zolvek::e2e {
+namespace zolvek::support {
 
 namespace {
 
@@ -151,11 +151,20 @@ ExitStatus runCommand(const std::vector<std::string>& argv, const SpawnOptions& 
   throw std::runtime_error(argv[0] + " did not end within " + std::to_string(limit.count()) + " ms");
 }
 
+long statusKilobytes(const std::string& pid, const std::string& field) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
 std::string temporaryPath(const std::string& stem) {
   static std::atomic<int> counter{0};
   const char* dir = std::getenv("TMPDIR");
   const std::string base = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-  return base + "/zolvek-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + stem;
+  return base + "/zolvek-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + stem;
 }
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::support
