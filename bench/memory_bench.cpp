@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "bench/bench_support.h"
+#include "harness/ChildProcess.h"
 #include "runtime/SdlHost.h"
 #include "runtime/TexturePicture.h"
-#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ class FirstFrameForm final : public bench::BenchmarkForm {
     for (int k = 1; k <= 24; ++k) {
       if (!dynamic_cast<const runtime::TexturePicture&>(*host_.imagePicture(k)).uploaded()) std::abort();
     }
-    peakKb = support::statusKilobytes("self", "VmHWM");
-    rssKb = support::statusKilobytes("self", "VmRSS");
+    peakKb = harness::statusKilobytes("self", "VmHWM");
+    rssKb = harness::statusKilobytes("self", "VmRSS");
     host_.end();
   }
 
@@ -39,9 +39,9 @@ class FirstFrameForm final : public bench::BenchmarkForm {
 
 // The real program's VmHWM after 2 s, and how it ended after SIGTERM.
 long programPeak(std::string& ending) {
-  support::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, {});
+  harness::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, {});
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long peakKb = support::statusKilobytes(std::to_string(zolvek.pid()), "VmHWM");
+  const long peakKb = harness::statusKilobytes(std::to_string(zolvek.pid()), "VmHWM");
   ending = zolvek.stop(SIGTERM, std::chrono::seconds(5)).describe();
   return peakKb;
 }

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "harness/ChildProcess.h"
 #include "runtime/Jpeg.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/SdlHost.h"
 #include "runtime/TexturePicture.h"
 #include "tests/jpeg_fixture.h"
-#include "tests/support/ChildProcess.h"
 
 namespace zolvek::runtime {
 namespace {
@@ -534,14 +534,14 @@ TEST_F(SdlHostTest, PaintsTheBorderAndThePictureUnscaledAndClipped) {
 // ---- The program ------------------------------------------------------------------------------------
 
 TEST(ZolvekExecutable, RunsHeadlessAndEndsCleanlyOnSigterm) {
-  support::SpawnOptions options;
+  harness::SpawnOptions options;
   options.setEnv["SDL_VIDEODRIVER"] = "dummy";
-  support::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, options);
+  harness::ChildProcess zolvek({ZOLVEK_EXECUTABLE}, options);
 
   if (const auto early = zolvek.waitFor(1500ms)) FAIL() << "zolvek ended within 1.5 s: " << early->describe();
 
   // SIGKILL follows when it has not ended within a second of SIGTERM.
-  const support::ExitStatus status = zolvek.stop(SIGTERM, 1s);
+  const harness::ExitStatus status = zolvek.stop(SIGTERM, 1s);
   EXPECT_TRUE(status.success()) << status.describe();
 }
 

@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ViewerProcess.h"
+#include "harness/ViewerProcess.h"
 
 namespace zolvek::e2e {
 namespace {
 
+using namespace harness;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -36,7 +37,7 @@ struct Motion {
   int still = 0;      // no change
   std::string seen;
 
-  explicit Motion(const std::vector<int>& frames) : seen(e2e::frames(frames)) {
+  explicit Motion(const std::vector<int>& frames) : seen(harness::frames(frames)) {
     for (std::size_t i = 1; i < frames.size(); ++i) {
       const int step = forwardSteps(frames[i - 1], frames[i]);
       if (step == 0) ++still;

@@ -1,4 +1,4 @@
-#include "tests/e2e/FrameMatcher.h"
+#include "harness/FrameMatcher.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "assets/BuiltinDescription.h"
 #include "runtime/FormDescription.h"
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 namespace {
 
@@ -101,4 +101,4 @@ FrameMatch FrameMatcher::match(const runtime::PixelImage& client) const {
   return m;
 }
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

@@ -1,4 +1,4 @@
-#include "tests/e2e/ViewerProcess.h"
+#include "harness/ViewerProcess.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 namespace {
 
@@ -28,7 +28,7 @@ SpawnOptions viewerOptions(const XSession& x, const std::map<std::string, std::s
 
 std::string viewerExecutable() {
   if (const char* path = std::getenv("ZOLVEK_E2E_EXECUTABLE"); path != nullptr && *path != '\0') return path;
-  return ZOLVEK_E2E_EXECUTABLE;
+  return ZOLVEK_HARNESS_EXECUTABLE;
 }
 
 ViewerProcess::ViewerProcess(XSession& x, const std::map<std::string, std::string>& env)
@@ -90,7 +90,7 @@ std::pair<int, int> ViewerProcess::screenPoint(int innerX, int innerY) {
 }
 
 long ViewerProcess::residentKb() const {
-  return support::statusKilobytes(std::to_string(process_.pid()), "VmRSS");
+  return statusKilobytes(std::to_string(process_.pid()), "VmRSS");
 }
 
 std::string sanitizerReport(const std::string& output) {
@@ -107,4 +107,4 @@ std::string frames(const std::vector<int>& seen) {
   return s.str();
 }
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

@@ -1,4 +1,4 @@
-#include "tests/e2e/XSession.h"
+#include "harness/XSession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 namespace {
 
@@ -260,4 +260,4 @@ bool XSession::requestClose(XWindow window) {
   return true;
 }
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

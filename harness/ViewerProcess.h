@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
-#include "tests/e2e/FrameMatcher.h"
-#include "tests/e2e/XSession.h"
-#include "tests/e2e/Xdotool.h"
+#include "harness/ChildProcess.h"
+#include "harness/FrameMatcher.h"
+#include "harness/XSession.h"
+#include "harness/Xdotool.h"
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 using std::chrono::milliseconds;
 
-// The program under test: ZOLVEK_E2E_EXECUTABLE from the environment, else the one built with the tests.
+// The program under test: ZOLVEK_E2E_EXECUTABLE from the environment, else the one built with the
+// harness.
 std::string viewerExecutable();
 
 class ViewerProcess {
@@ -70,4 +71,4 @@ std::string sanitizerReport(const std::string& output);
 
 std::string frames(const std::vector<int>& seen);  // "3 4 5 " for failure messages
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

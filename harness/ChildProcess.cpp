@@ -1,4 +1,4 @@
-#include "tests/support/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace zolvek::support {
+namespace zolvek::harness {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::string temporaryPath(const std::string& stem) {
   return base + "/zolvek-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + stem;
 }
 
-}  // namespace zolvek::support
+}  // namespace zolvek::harness

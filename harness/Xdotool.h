@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 class Xdotool {
  public:
@@ -33,4 +33,4 @@ class Xdotool {
   std::string display_;
 };
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

@@ -11,7 +11,7 @@
 
 #include "runtime/Jpeg.h"
 
-namespace zolvek::e2e {
+namespace zolvek::harness {
 
 // Where the frames appear in the client area: inside Picture1's 2-pixel border; the client area
 // (1018 x 743) shows 1014 x 741 pixels of each 1024 x 768 frame.
@@ -57,4 +57,4 @@ class FrameMatcher {
   double closestPair_ = 0;
 };
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

@@ -1,18 +1,13 @@
-#include "tests/e2e/Xdotool.h"
+#include "harness/Xdotool.h"
 
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 
-#include "tests/support/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
-namespace zolvek::e2e {
-
-using support::ChildProcess;
-using support::ExitStatus;
-using support::SpawnOptions;
-using support::temporaryPath;
+namespace zolvek::harness {
 
 void Xdotool::run(const std::vector<std::string>& commands, std::chrono::milliseconds limit) const {
   // A script file rather than arguments: xdotool reads it line by line (its lines have a length
@@ -39,4 +34,4 @@ void Xdotool::run(const std::vector<std::string>& commands, std::chrono::millise
   if (!status->success()) throw std::runtime_error("xdotool ended with " + status->describe() + ": " + output);
 }
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness

@@ -1,5 +1,6 @@
-// A child process of the test: its output sent to a file, waited for with a time limit, and killed
-// when the owner lets go of it while it still runs, or when the test process dies (never left behind).
+// A child process of a test or benchmark: its output sent to a file, waited for with a time limit, and
+// killed when the owner lets go of it while it still runs, or when the test process dies (never left
+// behind).
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zolvek::support {
+namespace zolvek::harness {
 
 struct ExitStatus {
   bool exited = false;  // ended by exit(); else killed by `signal`
@@ -73,4 +74,4 @@ long statusKilobytes(const std::string& pid, const std::string& field);
 // <TMPDIR or /tmp>/zolvek-test-<pid>-<counter>-<stem>.
 std::string temporaryPath(const std::string& stem);
 
-}  // namespace zolvek::support
+}  // namespace zolvek::harness

@@ -1,4 +1,4 @@
-// A private X server for one test: Xvfb on a free display (chosen by the server itself through
+// A private X server for one test or benchmark run: Xvfb on a free display (chosen by the server itself through
 // -displayfd), a connection to it, and what a test needs to look at a window: finding it, its title
 // and size, its place on the screen, a picture of its client area, the input focus, and the close
 // request of a window manager's close box. The server is stopped when the session ends.
@@ -10,17 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "harness/ChildProcess.h"
 #include "runtime/Jpeg.h"
-#include "tests/support/ChildProcess.h"
 
 struct _XDisplay;
 
-namespace zolvek::e2e {
-
-using support::ChildProcess;
-using support::ExitStatus;
-using support::SpawnOptions;
-using support::temporaryPath;
+namespace zolvek::harness {
 
 using XWindow = unsigned long;  // an X window id (Xlib's Window)
 
@@ -66,4 +61,4 @@ class XSession {
   _XDisplay* connection_ = nullptr;
 };
 
-}  // namespace zolvek::e2e
+}  // namespace zolvek::harness
