@@ -1,5 +1,6 @@
 // Start-up: from before SDL starts (host.run()) to the first frame painted, beside decoding the 24
-// frames one after another on one core, measured alternately in one run. The host decodes on all
+// frames one after another on one core, and beside a start that does not measure the pace of the
+// counted loop, measured alternately in one run. The host decodes on all
 // cores while SDL starts; the first frame must come at least 4 times sooner than the serial decode.
 //
 // Two serial figures: the 24 frames decoded into 24 pictures held at once (the host's own result:
@@ -41,8 +42,9 @@ double parallelDecodeMs(const runtime::WindowLayout& layout) {
 }
 
 // The real window Momentum on the host; the first paint that shows a frame stops the run.
-double firstFrameMs(const runtime::WindowLayout& layout) {
+double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = true) {
   runtime::SdlHost host(layout, {});
+  host.setPaceMeasured(paceMeasured);
   viewer::Momentum form(host);
   double ms = -1;
   const auto start = bench::Clock::now();
@@ -64,12 +66,13 @@ int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   const runtime::WindowLayout layout = bench::builtinLayout();
   constexpr int kRounds = 9;
-  std::vector<double> held, reused, parallel, first;
+  std::vector<double> held, reused, parallel, first, unpaced;
   for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state
     held.push_back(serialDecodeMs(layout, true));
     reused.push_back(serialDecodeMs(layout, false));
     parallel.push_back(parallelDecodeMs(layout));
     first.push_back(firstFrameMs(layout));
+    unpaced.push_back(firstFrameMs(layout, false));
   }
   const double h = bench::median(held), r = bench::median(reused), f = bench::median(first);
   std::printf("cores: %u, rounds: %d (medians)\n", std::thread::hardware_concurrency(), kRounds);
@@ -78,5 +81,7 @@ int main() {
   std::printf("serial decode, one core, one buffer reused: %8.2f ms   ratio to first frame %.2f\n", r, r / f);
   std::printf("parallel decode alone, all cores, held:     %8.2f ms\n", bench::median(parallel));
   std::printf("start to first frame painted:               %8.2f ms   (first round %.2f ms)\n", f, first.front());
+  std::printf("the same without measuring the pace:        %8.2f ms   (the measurement on its own thread: %+.2f ms)\n",
+              bench::median(unpaced), f - bench::median(unpaced));
   return h / f >= 4 ? 0 : 1;
 }

@@ -1,65 +1,112 @@
-// The counted loop that paces the animation: time per count for each kind of end value the window
-// stores, and the ratio of the two Long ends measured side by side (a linear wait gives about 100).
-#include <benchmark/benchmark.h>
-
+// The counted wait that paces the animation, in this process: how long a wait really lasts for each
+// kind of end value the window stores, beside 50 ns x (floor(end) + 1); the ratio of the start-up
+// wait to the manual-mode wait, measured side by side; what the calibration costs; and the same on
+// a machine whose every core is busy with other work.
+//
+// Goals (quiet machine): each wait within 10% of its target; start-up / manual-mode wait 100 +- 3.
+#include <atomic>
+#include <cmath>
 #include <cstdio>
-#include <string>
+#include <thread>
 #include <vector>
 
-#include "bench/MedianReporter.h"
-#include "runtime/Value.h"
+#include "bench/bench_support.h"
+#include "runtime/CountedLoop.h"
 
 namespace {
 
-using zolvek::runtime::ForLoop;
-using zolvek::runtime::Value;
+using namespace zolvek;
+using runtime::Value;
 
 struct EndCase {
   const char* name;
   Value end;
-  double counts;  // iterations of one wait: floor(end) + 1
+  double iterations;  // floor(end) + 1
 };
 
-const std::vector<EndCase>& endCases() {
-  static const std::vector<EndCase> cases = {
-      {"Long10000", zolvek::runtime::i4(10000), 10001.0},
-      {"Long1000000", zolvek::runtime::i4(1000000), 1000001.0},
-      {"Integer10000", zolvek::runtime::i2(10000), 10001.0},
-      {"Single13324.785", zolvek::runtime::r4(13324.785f), 13325.0},
-  };
-  return cases;
-}
+const EndCase kCases[] = {
+    {"Long 1,000,000 (start-up)", runtime::i4(1000000), 1000001.0},
+    {"Integer 10,000 (manual mode)", runtime::i2(10000), 10001.0},
+    {"Single 13,324.785 (far corner)", runtime::r4(13324.785f), 13325.0},
+};
+constexpr int kRounds = 15;
 
-// One wait: For counter = 0 To end Step 1 with an empty body.
-void countedWait(benchmark::State& state) {
-  const EndCase& c = endCases()[static_cast<std::size_t>(state.range(0))];
-  const Value start = zolvek::runtime::i2(0);
-  const Value step = zolvek::runtime::i2(1);
-  for (auto _ : state) {
-    Value counter;
-    ForLoop loop;
-    for (bool more = zolvek::runtime::forInit(counter, loop, start, c.end, step); more;
-         more = zolvek::runtime::forNext(counter, loop)) {
-    }
-    benchmark::DoNotOptimize(counter);
+// One wait as the window makes it: For counter = 0 To end Step 1 with an empty body.
+double waitMs(const Value& end) {
+  const auto start = bench::Clock::now();
+  Value counter;
+  runtime::ForLoop loop;
+  for (bool more = runtime::forInit(counter, loop, runtime::i2(0), end, runtime::i2(1)); more;
+       more = runtime::forNext(counter, loop)) {
   }
-  state.SetLabel(c.name);
-  state.counters["per_count"] =
-      benchmark::Counter(c.counts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return bench::millisecondsSince(start);
 }
 
-BENCHMARK(countedWait)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// Busy threads on every core, for as long as the object lives.
+class Load {
+ public:
+  Load() {
+    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) {
+      threads_.emplace_back([this] {
+        volatile double x = 1.0;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+      });
+    }
+  }
+  ~Load() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+  Load(const Load&) = delete;
+  Load& operator=(const Load&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Calibrates, measures every wait kRounds times (interleaved), prints; true when the goals hold.
+bool measure(const char* situation) {
+  const runtime::PaceCalibration pace = runtime::calibratePace();
+  runtime::setPaceRounds(pace.rounds);
+  std::printf("\n%s\n", situation);
+  std::printf("calibration: %.2f ms; %u rounds of busy work per iteration; one iteration %.2f ns bare, %.2f ns "
+              "paced\n",
+              pace.milliseconds, pace.rounds, pace.bareNanoseconds, pace.paceNanoseconds);
+
+  std::vector<std::vector<double>> times(std::size(kCases));
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < std::size(kCases); ++i) times[i].push_back(waitMs(kCases[i].end));
+  }
+  bool met = true;
+  std::vector<double> medians;
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    const double ms = bench::median(times[i]);
+    const double target = runtime::kIterationNanoseconds * kCases[i].iterations / 1e6;
+    const double ratio = ms / target;
+    const bool within = std::fabs(ratio - 1.0) <= 0.10;
+    met = met && within;
+    medians.push_back(ms);
+    std::printf("  wait to %-32s %9.3f ms  target %8.3f ms  ratio %.3f (goal 0.90-1.10): %s\n", kCases[i].name, ms,
+                target, ratio, within ? "met" : "NOT MET");
+  }
+  const double ratio = medians[0] / medians[1];
+  const bool ratioMet = std::fabs(ratio - 100.0) <= 3.0;
+  std::printf("  start-up wait / manual-mode wait: %.2f (counts: %.2f; goal 100 +- 3): %s\n", ratio,
+              kCases[0].iterations / kCases[1].iterations, ratioMet ? "met" : "NOT MET");
+  runtime::setPaceRounds(0);
+  return met && ratioMet;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  zolvek::bench::MedianReporter reporter;
-  if (!zolvek::bench::runBenchmarks(argc, argv, reporter)) return 1;
-  const double shortWait = reporter.time("Long10000");
-  const double longWait = reporter.time("Long1000000");
-  if (shortWait > 0.0 && longWait > 0.0) {
-    std::printf("wait to Long 1,000,000 / wait to Long 10,000: %.1f (counts: %.1f)\n", longWait / shortWait,
-                1000001.0 / 10001.0);
+int main() {
+  std::printf("cores: %u; target: %.0f ns an iteration; medians of %d rounds\n", std::thread::hardware_concurrency(),
+              runtime::kIterationNanoseconds, kRounds);
+  const bool quiet = measure("quiet machine (goals apply)");
+  {
+    Load load;
+    measure("every core busy with other work (no goal)");
   }
-  return 0;
+  return quiet ? 0 : 1;
 }

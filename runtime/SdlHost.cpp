@@ -3,11 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "runtime/CountedLoop.h"
 #include "runtime/FrameDecoder.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/SdlPtr.h"
@@ -129,6 +132,7 @@ struct SdlHost::Session {
   SdlPtr<SDL_Renderer> renderer;
   std::array<std::shared_ptr<TexturePicture>, kImageCount> pictures;
   std::size_t nextUpload = 0;  // pictures before it are uploaded
+  std::future<PaceCalibration> pace;  // measured while the pictures decode; applied in doEvents()
 
   ~Session() {
     for (auto& p : pictures) {
@@ -177,7 +181,8 @@ int SdlHost::run(FormEvents& form) {
     status = 1;
   }
 
-  // Clean-up: the pictures' textures, the renderer, the window, SDL.
+  // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
+  setPaceRounds(0);
   shown_.reset();
   form_ = nullptr;
   repaintDue_ = captured_ = clickArmed_ = false;
@@ -240,6 +245,10 @@ void SdlHost::start() {
     throw std::runtime_error("the picture of Image" + std::to_string(e.index() + 1) + " cannot be shown: " + e.what());
   }
 
+  // The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
+  // free, while the window appears and the pictures upload; doEvents() puts it in force.
+  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+
   SDL_StartTextInput();
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
@@ -294,13 +303,26 @@ void SdlHost::doEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
-  uploadNext();
+  const bool allUploaded = uploadNext();
+  applyPace(allUploaded);
 }
 
-void SdlHost::uploadNext() {
+bool SdlHost::uploadNext() {
   auto& pictures = session_->pictures;
-  while (session_->nextUpload < pictures.size() && pictures[session_->nextUpload]->uploaded()) ++session_->nextUpload;
-  if (session_->nextUpload < pictures.size()) pictures[session_->nextUpload]->upload(session_->renderer.get());
+  auto& next = session_->nextUpload;
+  while (next < pictures.size() && pictures[next]->uploaded()) ++next;
+  if (next < pictures.size()) pictures[next++]->upload(session_->renderer.get());
+  return next == pictures.size();
+}
+
+// The pace goes into force as soon as it is measured, and at the latest once every picture is
+// uploaded, that is by the end of the loading, before the first wait counts.
+void SdlHost::applyPace(bool wait) {
+  auto& pace = session_->pace;
+  if (!pace.valid()) return;
+  if (!wait && pace.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  pace_ = pace.get();
+  setPaceRounds(pace_->rounds);
 }
 
 bool SdlHost::hideWindow() {

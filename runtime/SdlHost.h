@@ -2,7 +2,8 @@
 // 24 pictures, delivers the activation and the events of Picture1, paints Picture1, ends the program.
 //
 // Start-up: the 24 pictures are decoded on all cores while SDL starts, all before the window is
-// shown and activated. Each becomes a static texture once, on this thread: Image1's before the
+// shown and activated. Then the pace of the counted loop (one iteration: 50 ns) is measured on a
+// thread of its own; it is in force once every picture is uploaded, before the first wait. Each becomes a static texture once, on this thread: Image1's before the
 // activation, the others one per event processing call (the loading's), or when first shown.
 //
 // Platform rules kept here:
@@ -24,9 +25,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "runtime/CountedLoop.h"
 #include "runtime/FormDescription.h"
 #include "runtime/Platform.h"
 
@@ -69,12 +72,17 @@ class SdlHost final : public Platform {
   // For tests and benchmarks. The observer runs after each present, inside doEvents(); it may
   // throw ProgramEnd to stop the run.
   void setPaintObserver(std::function<void()> observer) { paintObserver_ = std::move(observer); }
+  // Whether run() measures the pace of the counted loop (the default); without it, waits count at
+  // the loop's bare speed. Lets a benchmark show what the measurement costs the start.
+  void setPaceMeasured(bool measured) { paceMeasured_ = measured; }
   // While run() runs (else null / 0): the window, its SDL id for pushed events, the renderer.
   SDL_Window* window() const;
   std::uint32_t windowId() const;
   SDL_Renderer* renderer() const;
   // The picture Picture1 shows, or null.
   const PictureRef& shownPicture() const { return shown_; }
+  // The pace of the counted loop as measured at the last start, once it is in force.
+  const std::optional<PaceCalibration>& pace() const { return pace_; }
 
   // Writes "zolvek: <message>" to standard error and shows the message in a message box titled
   // "Zolvek"; no box under a headless video driver (dummy, offscreen), where none could be seen.
@@ -88,7 +96,8 @@ class SdlHost final : public Platform {
   struct Session;  // the SDL objects of one run
 
   void start();
-  void uploadNext();
+  bool uploadNext();  // true once every picture is uploaded
+  void applyPace(bool wait);
   void idle();
   void handle(const SDL_Event& event);
   void deliverKey(std::int16_t code);
@@ -106,11 +115,13 @@ class SdlHost final : public Platform {
   PixelRect inner_;     // Picture1's inner area, in the client area
 
   std::function<void()> paintObserver_;
+  bool paceMeasured_ = true;
 
   // State of one run.
   std::unique_ptr<Session> session_;
   FormEvents* form_ = nullptr;
   PictureRef shown_;
+  std::optional<PaceCalibration> pace_;
   bool repaintDue_ = false;
   bool captured_ = false;       // a button pressed on Picture1 is held
   std::uint32_t heldButtons_ = 0;

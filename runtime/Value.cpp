@@ -17,7 +17,7 @@ constexpr std::int64_t kLongMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 
 // The kind in which an operation on numbers is carried out: the wider of its operands' ranks.
-enum class Rank : std::uint8_t { Integer, Long, Single };
+enum class Rank : std::uint8_t { Integer, Long, Single, Double };
 
 // A value read as a number. whole is exact for the Integer and Long ranks; real is exact for all.
 struct Number {
@@ -36,6 +36,8 @@ Number numberOf(const Value& v) {
       return {Rank::Long, v.asLong(), static_cast<double>(v.asLong())};
     case Kind::Single:
       return {Rank::Single, 0, static_cast<double>(v.asSingle())};
+    case Kind::Double:
+      return {Rank::Double, 0, v.asDouble()};
     case Kind::Boolean:
       return v.asBoolean() ? Number{Rank::Integer, -1, -1.0} : Number{Rank::Integer, 0, 0.0};
     case Kind::Text:
@@ -55,9 +57,9 @@ double roundHalfEven(double x) {
   return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
 
-// The number as a whole number in the Long range: Singles rounded half to even.
+// The number as a whole number in the Long range: Singles and Doubles rounded half to even.
 std::int64_t wholeOf(const Number& n) {
-  if (n.rank != Rank::Single) return n.whole;
+  if (n.rank < Rank::Single) return n.whole;
   const double r = roundHalfEven(n.real);
   // The negated test also catches NaN.
   if (!(r >= static_cast<double>(kLongMin) && r <= static_cast<double>(kLongMax))) {
@@ -75,7 +77,11 @@ Value wholeResult(Rank rank, std::int64_t r) {
   return Value::longInt(static_cast<std::int32_t>(r));
 }
 
-Value singleResult(double r) {
+Value realResult(Rank rank, double r) {
+  if (rank == Rank::Double) {
+    if (!std::isfinite(r)) raise(ErrorNumber::Overflow);
+    return Value::real(r);
+  }
   const float f = static_cast<float>(r);
   if (!std::isfinite(f)) raise(ErrorNumber::Overflow);
   return Value::single(f);
@@ -100,7 +106,7 @@ Value arithmetic(Op op, const Value& left, const Value& right) {
   const Number a = numberOf(left);
   const Number b = numberOf(right);
   const Rank rank = wider(a.rank, b.rank);
-  if (rank == Rank::Single) return singleResult(apply(op, a.real, b.real));
+  if (rank >= Rank::Single) return realResult(rank, apply(op, a.real, b.real));
   // |operands| <= 2^31, so sums and products fit in 64 bits.
   return wholeResult(rank, apply(op, a.whole, b.whole));
 }
@@ -154,35 +160,6 @@ void appendUnit(std::string& out, char16_t unit) {
   out += buffer;
 }
 
-// The loop's step and end are stored in forms forNext reads without conversion: the step in the
-// counting kind, the end as an Integer, Long or Single of the same value.
-Value inKind(const Number& n, Rank rank) {
-  switch (rank) {
-    case Rank::Integer:
-      return Value::integer(static_cast<std::int16_t>(n.whole));
-    case Rank::Long:
-      return Value::longInt(static_cast<std::int32_t>(n.whole));
-    case Rank::Single:
-      return Value::single(static_cast<float>(n.real));
-  }
-  return Value();
-}
-
-double realOf(const Value& v) { return numberOf(v).real; }
-
-// Whether another iteration runs: the counter has not passed the end in the step's direction.
-bool withinEnd(double counter, bool descending, const Value& end) {
-  const double e = realOf(end);
-  return descending ? counter >= e : counter <= e;
-}
-
-bool continues(const Value& counter, const ForLoop& loop) {
-  return withinEnd(realOf(counter), realOf(loop.step) < 0.0, loop.end);
-}
-
-// Keeps the store of the counter in every call, also when the whole program is optimised as one.
-inline void keepStore(Value& counter) { __asm__ __volatile__("" : : "r"(&counter) : "memory"); }
-
 }  // namespace
 
 const char* kindName(Kind kind) {
@@ -195,6 +172,8 @@ const char* kindName(Kind kind) {
       return "Long";
     case Kind::Single:
       return "Single";
+    case Kind::Double:
+      return "Double";
     case Kind::Boolean:
       return "Boolean";
     case Kind::Text:
@@ -213,6 +192,8 @@ Value::operator bool() const {
       return asLong() != 0;
     case Kind::Single:
       return asSingle() != 0.0f;
+    case Kind::Double:
+      return asDouble() != 0.0;
     case Kind::Boolean:
       return asBoolean();
     case Kind::Text:
@@ -235,6 +216,13 @@ std::string Value::describe() const {
     case Kind::Single: {
       char buffer[32];
       const auto result = std::to_chars(buffer, buffer + sizeof buffer, asSingle());
+      out += ' ';
+      out.append(buffer, result.ptr);
+      break;
+    }
+    case Kind::Double: {
+      char buffer[32];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, asDouble());
       out += ' ';
       out.append(buffer, result.ptr);
       break;
@@ -276,53 +264,12 @@ Value operator|(const Value& left, const Value& right) { return bitwise(BitOp::O
 
 std::int32_t toLong(const Value& v) { return static_cast<std::int32_t>(wholeOf(numberOf(v))); }
 
+double toDouble(const Value& v) { return numberOf(v).real; }
+
 Value chr(std::int32_t code) {
   if (code < -32768 || code > 65535) raise(ErrorNumber::InvalidCall);
   const std::int32_t unit = code < 0 ? code + 65536 : code;
   return Value::text(std::u16string(1, static_cast<char16_t>(unit)));
-}
-
-bool forInit(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step) {
-  const Number s = numberOf(start);
-  const Number e = numberOf(end);
-  const Number d = numberOf(step);
-  const Rank rank = wider(wider(s.rank, e.rank), d.rank);
-  loop.end = inKind(e, e.rank);  // the same value; Empty and Boolean become Integers
-  loop.step = inKind(d, rank);
-  counter = inKind(s, rank);
-  return continues(counter, loop);
-}
-
-bool forNext(Value& counter, ForLoop& loop) {
-  // The counter is advanced in place while it keeps the kind forInit gave it and the step's.
-  if (counter.store_.index() == loop.step.store_.index()) {
-    if (auto* c = std::get_if<std::int32_t>(&counter.store_)) {
-      const std::int32_t step = std::get<std::int32_t>(loop.step.store_);
-      const std::int64_t next = std::int64_t{*c} + step;
-      if (next < kLongMin || next > kLongMax) raise(ErrorNumber::Overflow);
-      *c = static_cast<std::int32_t>(next);
-      keepStore(counter);
-      return withinEnd(static_cast<double>(next), step < 0, loop.end);
-    }
-    if (auto* c = std::get_if<std::int16_t>(&counter.store_)) {
-      const std::int16_t step = std::get<std::int16_t>(loop.step.store_);
-      const std::int32_t next = *c + step;
-      if (next < kIntegerMin || next > kIntegerMax) raise(ErrorNumber::Overflow);
-      *c = static_cast<std::int16_t>(next);
-      keepStore(counter);
-      return withinEnd(static_cast<double>(next), step < 0, loop.end);
-    }
-    if (auto* c = std::get_if<float>(&counter.store_)) {
-      const float step = std::get<float>(loop.step.store_);
-      *c = singleResult(static_cast<double>(*c) + static_cast<double>(step)).asSingle();
-      keepStore(counter);
-      return withinEnd(static_cast<double>(*c), step < 0.0f, loop.end);
-    }
-  }
-  // The counter was given another kind since the loop started: count by the general rules.
-  counter = counter + loop.step;
-  keepStore(counter);
-  return continues(counter, loop);
 }
 
 }  // namespace zolvek::runtime

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/CountedLoop.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Value.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr std::int32_t kLongMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kLongMin = std::numeric_limits<std::int32_t>::min();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr long kLoopLimit = 2000000;  // above every count in the table; a loop that runs forever stops here
+constexpr long kLoopLimit = 20000000;  // above every count in the table; a loop that runs forever stops here
 
 Value boolean(bool b) { return Value::boolean(b); }
 
@@ -95,6 +96,9 @@ TEST(ValueArithmetic, KindsAndResults) {
       {"Single sum rounds to nearest", Arith::Add, r4(16777216.0f), r4(3.0f), gives(r4(16777220.0f))},
       {"Single product overflows", Arith::Mul, r4(3e38f), i2(2), fails(ErrorNumber::Overflow)},
       {"Single difference overflows", Arith::Sub, r4(-3e38f), r4(3e38f), fails(ErrorNumber::Overflow)},
+      {"Double + Single gives Double", Arith::Add, r8(16777216.0), r4(1.0f), gives(r8(16777217.0))},
+      {"Long * Double gives Double", Arith::Mul, i4(kLongMax), r8(2.0), gives(r8(4294967294.0))},
+      {"Double product overflows", Arith::Mul, r8(1e308), i2(10), fails(ErrorNumber::Overflow)},
       {"Text + Integer", Arith::Add, text(u"1"), i2(1), fails(ErrorNumber::TypeMismatch)},
       {"Integer * Text", Arith::Mul, i2(1), text(u"-"), fails(ErrorNumber::TypeMismatch)},
       {"Text - Text", Arith::Sub, text(u"a"), text(u"b"), fails(ErrorNumber::TypeMismatch)},
@@ -149,6 +153,7 @@ TEST(ValueMod, RemainderKindsAndErrors) {
       {"Single divisor rounding to 0", i2(5), r4(0.4f), fails(ErrorNumber::DivisionByZero)},
       {"Single dividend beyond Long", r4(3e9f), i2(7), fails(ErrorNumber::Overflow)},
       {"Single divisor beyond Long", i2(7), r4(-3e9f), fails(ErrorNumber::Overflow)},
+      {"Double 16777217 Mod 2 gives Long", r8(16777217.0), i2(2), gives(i4(1))},
       {"Text dividend", text(u"7"), i2(2), fails(ErrorNumber::TypeMismatch)},
       {"Text divisor", i2(7), text(u"2"), fails(ErrorNumber::TypeMismatch)},
   };
@@ -428,11 +433,20 @@ TEST(ValueForLoop, IterationCountsAndCounter) {
       {"step -1 from 0 to 1", zero, one, i2(-1), 0, gives(i2(0))},
       {"Empty start and step count forever", Value(), i2(5), Value(), kLoopLimit, gives(i2(0))},
       {"step 0 beyond the end", i2(6), i2(5), zero, 0, gives(i2(6))},
-      {"Integer counter passing 32767", i2(32760), i2(32767), one, 8, fails(ErrorNumber::Overflow)},
-      {"Integer counter passing -32768", i2(-32760), i2(-32768), i2(-1), 9, fails(ErrorNumber::Overflow)},
-      {"Long counter passing its maximum", i4(kLongMax - 7), i4(kLongMax), one, 8, fails(ErrorNumber::Overflow)},
-      {"Single counter passing its range", r4(3e38f), r4(std::numeric_limits<float>::max()), r4(1e38f), 1,
+      // Counting past the range of a kind widens the counter: every wait ends, after floor(end) + 1.
+      {"to Integer 32,767", zero, i2(32767), one, 32768, gives(i4(32768))},
+      {"Integer counter passing 32767", i2(32760), i2(32767), one, 8, gives(i4(32768))},
+      {"Integer counter passing -32768", i2(-32760), i2(-32768), i2(-1), 9, gives(i4(-32769))},
+      {"Long counter passing its maximum", i4(kLongMax - 7), i4(kLongMax), one, 8, gives(r8(2147483648.0))},
+      {"to Single 2^24", zero, r4(16777216.0f), one, 16777217, gives(r8(16777217.0))},
+      {"to Single 2^24 + 2", zero, r4(16777218.0f), one, 16777219, gives(r8(16777219.0))},
+      {"Single counter from 2^24 - 2 to 2^24 + 2", r4(16777214.0f), r4(16777218.0f), one, 5, gives(r8(16777219.0))},
+      {"Single counter past the Single range", r4(3e38f), r4(std::numeric_limits<float>::max()), r4(1e38f), 1,
+       gives(r8(static_cast<double>(3e38f) + static_cast<double>(1e38f)))},
+      {"Double counter that no longer grows by its step", r8(9007199254740992.0), r8(1e300), one, 1,
        fails(ErrorNumber::Overflow)},
+      {"Double counter passing the Double range", r8(std::numeric_limits<double>::max()),
+       r8(std::numeric_limits<double>::max()), r8(1e308), 1, fails(ErrorNumber::Overflow)},
       {"Text end", zero, text(u"5"), one, 0, fails(ErrorNumber::TypeMismatch)},
       {"Text step", zero, i2(5), text(u"1"), 0, fails(ErrorNumber::TypeMismatch)},
   };
@@ -507,6 +521,7 @@ TEST(ValueDescribe, ReadableForms) {
   EXPECT_EQ(i2(5).describe(), "Integer 5");
   EXPECT_EQ(i4(-7).describe(), "Long -7");
   EXPECT_EQ(r4(2.5f).describe(), "Single 2.5");
+  EXPECT_EQ(r8(16777217.0).describe(), "Double 16777217");
   EXPECT_EQ(boolean(true).describe(), "Boolean True");
   EXPECT_EQ(text(u"-").describe(), "Text \"-\"");
   EXPECT_EQ(text(u"\u00e9\"").describe(), "Text \"\\u00e9\\u0022\"");

@@ -1,5 +1,6 @@
 #include "viewer/Momentum.h"
 
+#include "runtime/CountedLoop.h"
 #include "runtime/FloatingPoint.h"
 #include "runtime/RuntimeError.h"
 
@@ -69,8 +70,8 @@ void Momentum::Form_Activate() {
 }
 
 runtime::Value Momentum::delay() {
-  // A busy count: the system's only time base. forNext is out of line, so the count cannot be
-  // folded away, and it costs the same each iteration.
+  // A busy count: the system's only time base. Each iteration costs the same, at the pace the host
+  // set for this machine, and the count cannot be folded away.
   Value i;
   runtime::ForLoop loop;
   for (bool more = forInit(i, loop, i2(0), k, i2(1)); more; more = forNext(i, loop)) {
