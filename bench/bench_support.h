@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/BuiltinDescription.h"
-#include "runtime/FormDescription.h"
+#include "runtime/description/FormDescription.h"
 #include "runtime/Platform.h"
 
 namespace zolvek::bench {

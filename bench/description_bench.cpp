@@ -9,7 +9,7 @@
 
 #include "assets/BuiltinDescription.h"
 #include "bench/MedianReporter.h"
-#include "runtime/FormDescription.h"
+#include "runtime/description/FormDescription.h"
 
 namespace {
 

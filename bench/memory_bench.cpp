@@ -10,8 +10,8 @@
 
 #include "bench/bench_support.h"
 #include "harness/ChildProcess.h"
-#include "runtime/SdlHost.h"
-#include "runtime/TexturePicture.h"
+#include "runtime/sdl/SdlHost.h"
+#include "runtime/sdl/TexturePicture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "runtime/SdlHost.h"
+#include "runtime/sdl/SdlHost.h"
 
 namespace {
 

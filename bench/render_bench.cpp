@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "assets/frames/JpegWriter.h"
-#include "assets/frames/Renderer.h"
-#include "assets/frames/Scene.h"
+#include "tools/frames/JpegWriter.h"
+#include "tools/frames/Renderer.h"
+#include "tools/frames/Scene.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "runtime/FrameDecoder.h"
-#include "runtime/Jpeg.h"
-#include "runtime/SdlHost.h"
+#include "runtime/sdl/FrameDecoder.h"
+#include "runtime/sdl/Jpeg.h"
+#include "runtime/sdl/SdlHost.h"
 #include "viewer/Momentum.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "runtime/CountedLoop.h"
+#include "runtime/values/CountedLoop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/FormDescription.h"
+#include "runtime/description/FormDescription.h"
 
 using namespace zolvek::runtime;
 

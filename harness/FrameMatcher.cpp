@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "assets/BuiltinDescription.h"
-#include "runtime/FormDescription.h"
+#include "runtime/description/FormDescription.h"
 
 namespace zolvek::harness {
 

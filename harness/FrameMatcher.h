@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/Jpeg.h"
+#include "runtime/sdl/Jpeg.h"
 
 namespace zolvek::harness {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "harness/ChildProcess.h"
-#include "runtime/Jpeg.h"
+#include "runtime/sdl/Jpeg.h"
 
 struct _XDisplay;
 

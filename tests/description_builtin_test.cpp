@@ -13,8 +13,8 @@
 
 #include "assets/BuiltinDescription.h"
 #include "assets/Version.h"
-#include "assets/description/MomentumForm.h"
-#include "runtime/FormDescription.h"
+#include "assets/MomentumForm.h"
+#include "runtime/description/FormDescription.h"
 
 #if !defined(ZOLVEK_FRAME_DIR) || !defined(ZOLVEK_EXECUTABLE)
 #error "ZOLVEK_FRAME_DIR (the folder of frame00.jpg ... frame23.jpg) and ZOLVEK_EXECUTABLE (the program) needed"

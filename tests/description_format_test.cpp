@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/description/MomentumForm.h"
-#include "runtime/FormDescription.h"
+#include "assets/MomentumForm.h"
+#include "runtime/description/FormDescription.h"
 
 namespace zolvek::runtime {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/frames/Camera.h"
-#include "assets/frames/JpegWriter.h"
-#include "assets/frames/Renderer.h"
-#include "assets/frames/Scene.h"
+#include "tools/frames/Camera.h"
+#include "tools/frames/JpegWriter.h"
+#include "tools/frames/Renderer.h"
+#include "tools/frames/Scene.h"
 #include "tests/jpeg_layout.h"
 
 namespace zolvek::frames {

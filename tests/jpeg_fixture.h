@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "runtime/Jpeg.h"
+#include "runtime/sdl/Jpeg.h"
 
 namespace zolvek::test {
 

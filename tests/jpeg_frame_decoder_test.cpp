@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "runtime/FrameDecoder.h"
+#include "runtime/sdl/FrameDecoder.h"
 #include "tests/jpeg_fixture.h"
 
 namespace zolvek::runtime {

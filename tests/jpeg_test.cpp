@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Jpeg.h"
+#include "runtime/sdl/Jpeg.h"
 #include "tests/jpeg_fixture.h"
 
 namespace zolvek::runtime {

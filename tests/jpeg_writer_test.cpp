@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/frames/JpegWriter.h"
+#include "tools/frames/JpegWriter.h"
 #include "tests/jpeg_layout.h"
 
 namespace zolvek::frames {

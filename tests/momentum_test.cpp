@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ScriptedHost.h"
+#include "tests/support/ScriptedHost.h"
 #include "viewer/Momentum.h"
 
 namespace zolvek::viewer {

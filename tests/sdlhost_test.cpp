@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "harness/ChildProcess.h"
-#include "runtime/Jpeg.h"
-#include "runtime/RuntimeError.h"
-#include "runtime/SdlHost.h"
-#include "runtime/TexturePicture.h"
+#include "runtime/sdl/Jpeg.h"
+#include "runtime/values/RuntimeError.h"
+#include "runtime/sdl/SdlHost.h"
+#include "runtime/sdl/TexturePicture.h"
 #include "tests/jpeg_fixture.h"
 
 namespace zolvek::runtime {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/FloatingPoint.h"
-#include "runtime/RuntimeError.h"
+#include "runtime/values/FloatingPoint.h"
+#include "runtime/values/RuntimeError.h"
 
 namespace zolvek::runtime {
 namespace {

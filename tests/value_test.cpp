@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/CountedLoop.h"
-#include "runtime/RuntimeError.h"
-#include "runtime/Value.h"
+#include "runtime/values/CountedLoop.h"
+#include "runtime/values/RuntimeError.h"
+#include "runtime/values/Value.h"
 
 // The number of allocations the program has made so far (value_allocation_count.cpp).
 long allocationsSoFar();

@@ -1,8 +1,8 @@
 #include "viewer/Momentum.h"
 
-#include "runtime/CountedLoop.h"
-#include "runtime/FloatingPoint.h"
-#include "runtime/RuntimeError.h"
+#include "runtime/values/CountedLoop.h"
+#include "runtime/values/FloatingPoint.h"
+#include "runtime/values/RuntimeError.h"
 
 namespace zolvek::viewer {
 

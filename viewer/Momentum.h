@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/Platform.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 namespace zolvek::viewer {
 

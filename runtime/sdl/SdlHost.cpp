@@ -1,0 +1,464 @@
+#include "runtime/sdl/SdlHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "runtime/values/CountedLoop.h"
+#include "runtime/sdl/FrameDecoder.h"
+#include "runtime/values/RuntimeError.h"
+#include "runtime/sdl/SdlPtr.h"
+#include "runtime/sdl/TexturePicture.h"
+
+namespace zolvek::runtime {
+namespace {
+
+constexpr int kImageCount = 24;
+constexpr char kProgramTitle[] = "Zolvek";
+
+struct Colour {
+  Uint8 r, g, b;
+};
+constexpr Colour kFace{212, 212, 212};  // Picture1's background where no picture covers it
+// The sunken border: outer ring shadow / highlight, inner ring dark shadow / light.
+constexpr Colour kShadow{128, 128, 128};
+constexpr Colour kDarkShadow{64, 64, 64};
+constexpr Colour kHighlight{255, 255, 255};
+constexpr Colour kLight{212, 212, 212};
+
+int twipsToPixels(std::int32_t twips) {
+  return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
+}
+
+bool headlessVideo() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
+  return driver != nullptr && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
+}
+
+// The UTF-16 code units of a UTF-8 text; a malformed sequence gives U+FFFD.
+std::u16string utf16(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t c = 0xFFFD;
+    if (length == 0 || i + length > utf8.size()) {
+      ++i;
+    } else {
+      c = length == 1 ? lead : lead & (0x7Fu >> length);
+      bool ok = true;
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto trail = static_cast<unsigned char>(utf8[i + k]);
+        ok = ok && (trail & 0xC0) == 0x80;
+        c = (c << 6) | (trail & 0x3Fu);
+      }
+      constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (!ok || c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        c = 0xFFFD;
+        ++i;
+      } else {
+        i += length;
+      }
+    }
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+// The character a desktop platform types for a key that gives no text; 0 for none.
+std::int16_t controlCharacter(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE: return 27;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    default: return 0;
+  }
+}
+
+Uint32 buttonMask(Uint8 button) {  // SDL_BUTTON(), unsigned
+  return button >= 1 && button <= 32 ? Uint32{1} << (button - 1u) : 0;
+}
+
+std::int16_t buttonState(Uint32 sdlButtons) {
+  int state = 0;
+  if ((sdlButtons & SDL_BUTTON_LMASK) != 0) state |= 1;
+  if ((sdlButtons & SDL_BUTTON_RMASK) != 0) state |= 2;
+  if ((sdlButtons & SDL_BUTTON_MMASK) != 0) state |= 4;
+  return static_cast<std::int16_t>(state);
+}
+
+std::int16_t shiftState(SDL_Keymod mod) {
+  int state = 0;
+  if ((mod & KMOD_SHIFT) != 0) state |= 1;
+  if ((mod & KMOD_CTRL) != 0) state |= 2;
+  if ((mod & KMOD_ALT) != 0) state |= 4;
+  return static_cast<std::int16_t>(state);
+}
+
+void fill(SDL_Renderer* renderer, Colour c, std::span<const SDL_Rect> rects) {
+  sdlCheck(SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255), "SDL_SetRenderDrawColor");
+  sdlCheck(SDL_RenderFillRects(renderer, rects.data(), static_cast<int>(rects.size())), "SDL_RenderFillRects");
+}
+
+}  // namespace
+
+struct SdlHost::Session {
+  struct Library {
+    Library() {
+      SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+      sdlCheck(SDL_Init(SDL_INIT_VIDEO), "SDL_Init");
+    }
+    ~Library() { SDL_Quit(); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+  };
+
+  Library library;  // first in, last out
+  SdlPtr<SDL_Window> window;
+  SdlPtr<SDL_Renderer> renderer;
+  std::array<std::shared_ptr<TexturePicture>, kImageCount> pictures;
+  std::size_t nextUpload = 0;  // pictures before it are uploaded
+  std::future<PaceCalibration> pace;  // measured while the pictures decode; applied in doEvents()
+
+  ~Session() {
+    for (auto& p : pictures) {
+      if (p) p->release();  // references held elsewhere must not outlive the renderer's textures
+    }
+  }
+};
+
+SdlHost::SdlHost(WindowLayout layout, IconImage icon)
+    : layout_(std::move(layout)),
+      icon_(icon),
+      clientWidth_(twipsToPixels(layout_.clientRect.width)),
+      clientHeight_(twipsToPixels(layout_.clientRect.height)),
+      picture1_{twipsToPixels(layout_.picture1Rect.left), twipsToPixels(layout_.picture1Rect.top),
+                twipsToPixels(layout_.picture1Rect.width), twipsToPixels(layout_.picture1Rect.height)},
+      inner_{picture1_.x + kPicture1Border, picture1_.y + kPicture1Border, picture1_.w - 2 * kPicture1Border,
+             picture1_.h - 2 * kPicture1Border} {}
+
+SdlHost::~SdlHost() = default;
+
+SDL_Window* SdlHost::window() const { return session_ ? session_->window.get() : nullptr; }
+SDL_Renderer* SdlHost::renderer() const { return session_ ? session_->renderer.get() : nullptr; }
+std::uint32_t SdlHost::windowId() const {
+  return session_ && session_->window ? SDL_GetWindowID(session_->window.get()) : 0;
+}
+
+// ---- Run -------------------------------------------------------------------------------------
+
+int SdlHost::run(FormEvents& form) {
+  int status = 0;
+  form_ = &form;
+  try {
+    start();
+    form.Form_Activate();
+    idle();
+  } catch (const ProgramEnd&) {
+    status = 0;
+  } catch (const RuntimeError& e) {
+    reportError(e.message());
+    status = 1;
+  } catch (const std::exception& e) {
+    reportError(e.what());
+    status = 1;
+  } catch (...) {
+    reportError("stopped by an unknown failure");
+    status = 1;
+  }
+
+  // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
+  setPaceRounds(0);
+  shown_.reset();
+  form_ = nullptr;
+  repaintDue_ = captured_ = clickArmed_ = false;
+  heldButtons_ = 0;
+  session_.reset();
+  return status;
+}
+
+void SdlHost::start() {
+  if (clientWidth_ <= 0 || clientHeight_ <= 0 || inner_.w <= 0 || inner_.h <= 0) {
+    throw std::runtime_error("the window layout gives a client area of " + std::to_string(clientWidth_) + " x " +
+                             std::to_string(clientHeight_) + " pixels and a picture area of " +
+                             std::to_string(picture1_.w) + " x " + std::to_string(picture1_.h) +
+                             ": too small to show anything");
+  }
+
+  // Decoding starts first and runs on all cores while SDL starts and the window is built.
+  FrameDecoder decoder({layout_.imageJpeg.begin(), layout_.imageJpeg.end()},
+                       FrameDecoder::defaultWorkers(kImageCount));
+
+  session_ = std::make_unique<Session>();
+  session_->window = sdlOwn(SDL_CreateWindow(layout_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                             clientWidth_, clientHeight_, SDL_WINDOW_HIDDEN),
+                            "SDL_CreateWindow");
+  SDL_Window* window = session_->window.get();
+
+  if (!icon_.argb.empty()) {
+    if (icon_.argb.size() != static_cast<std::size_t>(icon_.width) * static_cast<std::size_t>(icon_.height)) {
+      throw std::runtime_error("the icon's pixels do not fill " + std::to_string(icon_.width) + " x " +
+                               std::to_string(icon_.height));
+    }
+    // SDL copies the pixels when it sets the icon; the surface only borrows them until then.
+    auto surface = sdlOwn(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon_.argb.data()), icon_.width,
+                                                             icon_.height, 32, icon_.width * 4, SDL_PIXELFORMAT_ARGB8888),
+                          "SDL_CreateRGBSurfaceWithFormatFrom");
+    SDL_SetWindowIcon(window, surface.get());
+  }
+
+  // Accelerated where there is such a driver, else software; synchronised with the display where
+  // the driver can, so that no frame is ever shown torn.
+  SDL_Renderer* renderer = nullptr;
+  constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED, kSoftware = SDL_RENDERER_SOFTWARE,
+                   kVsync = SDL_RENDERER_PRESENTVSYNC;
+  for (const Uint32 flags : {kAccelerated | kVsync, kAccelerated, kSoftware | kVsync, kSoftware}) {
+    renderer = SDL_CreateRenderer(window, -1, flags);
+    if (renderer != nullptr) break;
+  }
+  session_->renderer = sdlOwn(renderer, "SDL_CreateRenderer");
+
+  // Every picture is decoded before the window is shown. Uploading one costs about as much as
+  // decoding it and must happen on this thread, so only Image1's, the first shown, is uploaded
+  // now; the others during the next event processing calls, one a call (see doEvents()).
+  try {
+    while (auto frame = decoder.next()) {
+      auto picture = std::make_shared<TexturePicture>(std::move(frame->image), session_.get());
+      if (frame->index == 0) picture->upload(renderer);
+      session_->pictures[frame->index] = std::move(picture);
+    }
+  } catch (const FrameDecodeError& e) {
+    throw std::runtime_error("the picture of Image" + std::to_string(e.index() + 1) + " cannot be shown: " + e.what());
+  }
+
+  // The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
+  // free, while the window appears and the pictures upload; doEvents() puts it in force.
+  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+
+  SDL_StartTextInput();
+  SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
+}
+
+// Form_Activate came back: go on as the platform's own event loop.
+void SdlHost::idle() {
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) throw SdlError("SDL_WaitEvent");
+    handle(event);
+    doEvents();
+  }
+}
+
+void SdlHost::reportError(const std::string& message) {
+  std::cerr << "zolvek: " << message << std::endl;
+  if (headlessVideo()) return;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kProgramTitle, message.c_str(), nullptr) < 0) {
+    std::cerr << "zolvek: cannot show a message box: " << SDL_GetError() << std::endl;
+  }
+}
+
+// ---- Platform --------------------------------------------------------------------------------
+
+PictureRef SdlHost::imagePicture(int number) {
+  if (number < 1 || number > kImageCount) raise(ErrorNumber::SubscriptOutOfRange);
+  if (!session_ || !session_->pictures[static_cast<std::size_t>(number - 1)]) raise(ErrorNumber::AutomationError);
+  return session_->pictures[static_cast<std::size_t>(number - 1)];
+}
+
+bool SdlHost::showPicture(PictureRef picture) {
+  const auto* given = dynamic_cast<const TexturePicture*>(picture.get());
+  if (!session_ || given == nullptr || given->owner() != session_.get()) return false;
+  if (!given->uploaded()) {
+    try {
+      for (auto& p : session_->pictures) {
+        if (p.get() == given) p->upload(session_->renderer.get());
+      }
+    } catch (const SdlError& e) {
+      std::cerr << "zolvek: " << e.what() << std::endl;
+      return false;
+    }
+  }
+  shown_ = std::move(picture);
+  repaintDue_ = true;
+  return true;
+}
+
+void SdlHost::doEvents() {
+  if (!session_) return;  // outside run() there is no window and no handler
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  if (repaintDue_) paint();
+  const bool allUploaded = uploadNext();
+  applyPace(allUploaded);
+}
+
+bool SdlHost::uploadNext() {
+  auto& pictures = session_->pictures;
+  auto& next = session_->nextUpload;
+  while (next < pictures.size() && pictures[next]->uploaded()) ++next;
+  if (next < pictures.size()) pictures[next++]->upload(session_->renderer.get());
+  return next == pictures.size();
+}
+
+// The pace goes into force as soon as it is measured, and at the latest once every picture is
+// uploaded, that is by the end of the loading, before the first wait counts.
+void SdlHost::applyPace(bool wait) {
+  auto& pace = session_->pace;
+  if (!pace.valid()) return;
+  if (!wait && pace.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  pace_ = pace.get();
+  setPaceRounds(pace_->rounds);
+}
+
+bool SdlHost::hideWindow() {
+  if (!session_ || !session_->window) return false;
+  SDL_HideWindow(session_->window.get());
+  return true;
+}
+
+void SdlHost::end() { throw ProgramEnd{}; }
+
+// ---- Events ----------------------------------------------------------------------------------
+
+void SdlHost::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // the close box, or SIGTERM / SIGINT: as Escape ends the program
+      hideWindow();
+      end();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: repaintDue_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:  // the platform takes the pointer back: no click pending
+          clickArmed_ = false;
+          heldButtons_ = 0;
+          setCapture(false);
+          break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: repaintDue_ = true; break;
+    case SDL_RENDER_DEVICE_RESET: throw std::runtime_error("the display device was reset: the pictures are lost");
+    case SDL_KEYDOWN:
+      if (const std::int16_t code = controlCharacter(event.key.keysym.sym); code != 0) deliverKey(code);
+      break;
+    case SDL_TEXTINPUT:
+      for (char16_t unit : utf16(event.text.text)) deliverKey(static_cast<std::int16_t>(unit));
+      break;
+    case SDL_MOUSEMOTION: pointerMoved(event); break;
+    case SDL_MOUSEBUTTONDOWN: buttonPressed(event); break;
+    case SDL_MOUSEBUTTONUP: buttonReleased(event); break;
+    default: break;
+  }
+}
+
+void SdlHost::deliverKey(std::int16_t code) {
+  std::int16_t keyAscii = code;
+  form_->Picture1_KeyPress(keyAscii);
+}
+
+void SdlHost::pointerMoved(const SDL_Event& event) {
+  const int x = event.motion.x;
+  const int y = event.motion.y;
+  if (captured_ && (event.motion.state & heldButtons_) == 0) {
+    // The release went astray (the platform could not capture): the buttons are up again.
+    clickArmed_ = false;
+    heldButtons_ = 0;
+    setCapture(false);
+  }
+  if (!captured_ && !inner_.contains(x, y)) return;
+  const UserPoint p = toUserScale(layout_.picture1Scale, x - inner_.x, y - inner_.y, inner_.w, inner_.h);
+  form_->Picture1_MouseMove(buttonState(event.motion.state), shiftState(SDL_GetModState()), p.x, p.y);
+}
+
+void SdlHost::buttonPressed(const SDL_Event& event) {
+  if (!captured_ && !inner_.contains(event.button.x, event.button.y)) return;
+  heldButtons_ |= buttonMask(event.button.button);
+  setCapture(true);
+  if (event.button.button != SDL_BUTTON_LEFT) return;
+  if (event.button.clicks >= 2 && event.button.clicks % 2 == 0) {
+    clickArmed_ = false;  // the release of a double-click's second press gives no Click
+    form_->Picture1_DblClick();
+  } else {
+    clickArmed_ = true;
+  }
+}
+
+void SdlHost::buttonReleased(const SDL_Event& event) {
+  if (!captured_) return;  // not pressed on Picture1
+  heldButtons_ &= ~buttonMask(event.button.button);
+  const bool click = event.button.button == SDL_BUTTON_LEFT && clickArmed_;
+  if (click) clickArmed_ = false;
+  if (heldButtons_ == 0) setCapture(false);
+  if (click) form_->Picture1_Click();
+}
+
+void SdlHost::setCapture(bool on) {
+  if (on == captured_) return;
+  captured_ = on;
+  // SDL also captures on its own while a button is held; this asks for it explicitly. Where the
+  // video driver cannot capture, moves outside the window arrive only as the platform sends them.
+  if (SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE) < 0 && !captureWarned_ && !headlessVideo()) {
+    captureWarned_ = true;
+    std::cerr << "zolvek: SDL_CaptureMouse failed: " << SDL_GetError() << std::endl;
+  }
+}
+
+// ---- Painting --------------------------------------------------------------------------------
+
+void SdlHost::paint() {
+  SDL_Renderer* renderer = session_->renderer.get();
+  // showPicture() lets in only this session's texture pictures.
+  const auto* picture = static_cast<const TexturePicture*>(shown_.get());
+
+  const bool picture1CoversClient = picture1_.x <= 0 && picture1_.y <= 0 && picture1_.x + picture1_.w >= clientWidth_ &&
+                                    picture1_.y + picture1_.h >= clientHeight_;
+  if (!picture1CoversClient) {
+    const SDL_Rect client{0, 0, clientWidth_, clientHeight_};
+    fill(renderer, kFace, {&client, 1});
+  }
+  if (picture == nullptr || picture->width() < inner_.w || picture->height() < inner_.h) {
+    const SDL_Rect inner{inner_.x, inner_.y, inner_.w, inner_.h};
+    fill(renderer, kFace, {&inner, 1});
+  }
+
+  // The 2-pixel sunken border: top and left edges first, bottom and right ones over their corners.
+  const int x = picture1_.x, y = picture1_.y, w = picture1_.w, h = picture1_.h;
+  const SDL_Rect shadow[] = {{x, y, w - 1, 1}, {x, y, 1, h - 1}};
+  const SDL_Rect darkShadow[] = {{x + 1, y + 1, w - 3, 1}, {x + 1, y + 1, 1, h - 3}};
+  const SDL_Rect highlight[] = {{x, y + h - 1, w, 1}, {x + w - 1, y, 1, h}};
+  const SDL_Rect light[] = {{x + 1, y + h - 2, w - 2, 1}, {x + w - 2, y + 1, 1, h - 2}};
+  fill(renderer, kShadow, shadow);
+  fill(renderer, kDarkShadow, darkShadow);
+  fill(renderer, kHighlight, highlight);
+  fill(renderer, kLight, light);
+
+  if (picture != nullptr) {
+    // Unscaled from the inner area's top-left corner, clipped to the inner area.
+    const SDL_Rect source{0, 0, std::min(picture->width(), inner_.w), std::min(picture->height(), inner_.h)};
+    const SDL_Rect target{inner_.x, inner_.y, source.w, source.h};
+    sdlCheck(SDL_RenderCopy(renderer, picture->texture(), &source, &target), "SDL_RenderCopy");
+  }
+  SDL_RenderPresent(renderer);
+  repaintDue_ = false;
+  if (paintObserver_) paintObserver_();
+}
+
+}  // namespace zolvek::runtime

@@ -1,0 +1,132 @@
+// The window's host on SDL2: builds the window Momentum from its layout, decodes and uploads the
+// 24 pictures, delivers the activation and the events of Picture1, paints Picture1, ends the program.
+//
+// Start-up: the 24 pictures are decoded on all cores while SDL starts, all before the window is
+// shown and activated. Then the pace of the counted loop (one iteration: 50 ns) is measured on a
+// thread of its own; it is in force once every picture is uploaded, before the first wait. Each becomes a static texture once, on this thread: Image1's before the
+// activation, the others one per event processing call (the loading's), or when first shown.
+//
+// Platform rules kept here:
+//  - Client area, Picture1 and its inner area come from the layout's twips at 15 twips a pixel;
+//    Picture1 has a 2-pixel sunken border, and a picture is drawn unscaled from the inner area's
+//    top-left corner, clipped to it.
+//  - Keys: every typed character (text input, UTF-16 code units) and, from key presses, Escape 27,
+//    Return 13, Backspace 8, Tab 9. SDL never sends control characters as text, so no character
+//    arrives twice.
+//  - Pointer moves over the inner area, and anywhere while a button pressed there is held (capture),
+//    in Picture1's user scale; buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
+//  - Click at the release of a primary press made on Picture1; the second press of a double-click
+//    gives DblClick and its release no Click.
+//  - The close box (and SIGTERM/SIGINT, which SDL turns into a quit request) ends the program as
+//    Escape does: the window is hidden and the program ends with status 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "runtime/values/CountedLoop.h"
+#include "runtime/description/FormDescription.h"
+#include "runtime/Platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace zolvek::runtime {
+
+class TexturePicture;
+
+// A window icon: 32-bit ARGB pixels (0xAARRGGBB), rows top to bottom.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint32_t> argb;  // width * height pixels; empty: no icon
+};
+
+class SdlHost final : public Platform {
+ public:
+  SdlHost(WindowLayout layout, IconImage icon);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Starts SDL, creates the window, decodes the pictures, shows the window and runs
+  // form.Form_Activate(); should that return, goes on delivering events until the program ends.
+  // Returns the exit status: 0 when the program was ended (end(), close box), 1 after a run-time
+  // error or any other failure, whose message went to standard error and a message box.
+  // SDL is shut down again before it returns.
+  int run(FormEvents& form);
+
+  // Platform
+  PictureRef imagePicture(int number) override;
+  bool showPicture(PictureRef picture) override;
+  void doEvents() override;
+  bool hideWindow() override;
+  [[noreturn]] void end() override;
+
+  // For tests and benchmarks. The observer runs after each present, inside doEvents(); it may
+  // throw ProgramEnd to stop the run.
+  void setPaintObserver(std::function<void()> observer) { paintObserver_ = std::move(observer); }
+  // Whether run() measures the pace of the counted loop (the default); without it, waits count at
+  // the loop's bare speed. Lets a benchmark show what the measurement costs the start.
+  void setPaceMeasured(bool measured) { paceMeasured_ = measured; }
+  // While run() runs (else null / 0): the window, its SDL id for pushed events, the renderer.
+  SDL_Window* window() const;
+  std::uint32_t windowId() const;
+  SDL_Renderer* renderer() const;
+  // The picture Picture1 shows, or null.
+  const PictureRef& shownPicture() const { return shown_; }
+  // The pace of the counted loop as measured at the last start, once it is in force.
+  const std::optional<PaceCalibration>& pace() const { return pace_; }
+
+  // Writes "zolvek: <message>" to standard error and shows the message in a message box titled
+  // "Zolvek"; no box under a headless video driver (dummy, offscreen), where none could be seen.
+  static void reportError(const std::string& message);
+
+ private:
+  struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  };
+  struct Session;  // the SDL objects of one run
+
+  void start();
+  bool uploadNext();  // true once every picture is uploaded
+  void applyPace(bool wait);
+  void idle();
+  void handle(const SDL_Event& event);
+  void deliverKey(std::int16_t code);
+  void pointerMoved(const SDL_Event& event);
+  void buttonPressed(const SDL_Event& event);
+  void buttonReleased(const SDL_Event& event);
+  void setCapture(bool on);
+  void paint();
+
+  WindowLayout layout_;
+  IconImage icon_;
+  int clientWidth_;
+  int clientHeight_;
+  PixelRect picture1_;  // in the client area
+  PixelRect inner_;     // Picture1's inner area, in the client area
+
+  std::function<void()> paintObserver_;
+  bool paceMeasured_ = true;
+
+  // State of one run.
+  std::unique_ptr<Session> session_;
+  FormEvents* form_ = nullptr;
+  PictureRef shown_;
+  std::optional<PaceCalibration> pace_;
+  bool repaintDue_ = false;
+  bool captured_ = false;       // a button pressed on Picture1 is held
+  std::uint32_t heldButtons_ = 0;
+  bool clickArmed_ = false;     // a primary press on Picture1 will give a Click at its release
+  bool captureWarned_ = false;
+};
+
+}  // namespace zolvek::runtime

@@ -1,0 +1,194 @@
+#include "runtime/values/CountedLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+#include "runtime/values/RuntimeError.h"
+
+namespace zolvek::runtime {
+
+namespace {
+
+std::atomic<std::uint32_t> gPaceRounds{0};
+
+// The kinds a counter counts in, narrowest first.
+enum class Width : std::uint8_t { Integer, Long, Single, Double };
+
+constexpr double kSingleWholeLimit = 16777216.0;        // 2^24: every whole number up to it is a Single
+constexpr double kDoubleWholeLimit = 9007199254740992.0;  // 2^53: the same for a Double
+
+Width widthOf(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Empty:
+    case Kind::Boolean:
+    case Kind::Integer:
+      return Width::Integer;
+    case Kind::Long:
+      return Width::Long;
+    case Kind::Single:
+      return Width::Single;
+    case Kind::Double:
+      return Width::Double;
+    case Kind::Text:
+      break;
+  }
+  raise(ErrorNumber::TypeMismatch);
+}
+
+template <typename T>
+bool inRange(double x) {
+  return x >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+         x <= static_cast<double>(std::numeric_limits<T>::max());
+}
+
+// x in the narrowest counting kind, at least `width`, that holds it: a whole x as an Integer or a
+// Long while it fits, a Single up to 2^24 (rounded to the nearest Single, as a Single sum is), else a
+// Double. Beyond the Double range, or not a number: Overflow.
+Value counterValue(double x, Width width) {
+  if (width == Width::Integer && inRange<std::int16_t>(x)) return Value::integer(static_cast<std::int16_t>(x));
+  if (width <= Width::Long && inRange<std::int32_t>(x)) return Value::longInt(static_cast<std::int32_t>(x));
+  if (width <= Width::Single && std::fabs(x) <= kSingleWholeLimit) return Value::single(static_cast<float>(x));
+  if (!std::isfinite(x)) raise(ErrorNumber::Overflow);
+  return Value::real(x);
+}
+
+// The step in the counter's kind, so that the next advances run in place.
+Value stepValue(double step, Width width) {
+  switch (width) {
+    case Width::Integer:
+      return Value::integer(static_cast<std::int16_t>(step));
+    case Width::Long:
+      return Value::longInt(static_cast<std::int32_t>(step));
+    case Width::Single:
+      return Value::single(static_cast<float>(step));
+    case Width::Double:
+      return Value::real(step);
+  }
+  return Value();
+}
+
+// Whether another iteration runs: the counter has not passed the end in the step's direction.
+bool withinEnd(double counter, bool descending, const Value& end) {
+  const double e = toDouble(end);
+  return descending ? counter >= e : counter <= e;
+}
+
+// Keeps the store of the counter in every call, also when the whole program is optimised as one.
+inline void keepStore(Value& counter) { __asm__ __volatile__("" : : "r"(&counter) : "memory"); }
+
+// The pace: `rounds` turns of a loop whose body the compiler must keep, each costing the same.
+inline void busyWork(std::uint32_t rounds) {
+  for (std::uint32_t i = 0; i < rounds; ++i) __asm__ __volatile__("" : : : "memory");
+}
+
+// Adds the step to a counter of kind T in place, when counter and step are of that kind and the sum
+// stays where T holds it; nullopt otherwise. Gives whether another iteration runs.
+template <typename T>
+std::optional<bool> advanceInPlace(Value& counter, const ForLoop& loop) {
+  T* c = counter.numberIf<T>();
+  const T* s = loop.step.numberIf<T>();
+  if (c == nullptr || s == nullptr) return std::nullopt;
+  const double next = static_cast<double>(*c) + static_cast<double>(*s);
+  if constexpr (std::is_same_v<T, float>) {
+    if (!(std::fabs(next) <= kSingleWholeLimit)) return std::nullopt;
+  } else if constexpr (std::is_same_v<T, double>) {
+    // From 2^53 on, the sum may have been rounded: the general rule checks that the counter grows.
+    if (!(std::fabs(next) < kDoubleWholeLimit)) return std::nullopt;
+  } else {
+    if (!inRange<T>(next)) return std::nullopt;
+  }
+  *c = static_cast<T>(next);
+  keepStore(counter);
+  return withinEnd(static_cast<double>(*c), *s < 0, loop.end);
+}
+
+}  // namespace
+
+bool forInit(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step) {
+  // Everything is read before anything is stored: the end or step may be the counter itself.
+  const Width width = std::max({widthOf(start), widthOf(end), widthOf(step)});
+  const double s = toDouble(start);
+  const double e = toDouble(end);
+  const double d = toDouble(step);
+  loop.end = end.isEmpty() || end.kind() == Kind::Boolean ? Value::integer(static_cast<std::int16_t>(e)) : end;
+  counter = counterValue(s, width);
+  loop.step = stepValue(d, widthOf(counter));
+  loop.rounds = gPaceRounds.load(std::memory_order_relaxed);
+  return withinEnd(toDouble(counter), d < 0, loop.end);
+}
+
+bool forNext(Value& counter, ForLoop& loop) {
+  busyWork(loop.rounds);
+  if (auto more = advanceInPlace<std::int32_t>(counter, loop)) return *more;
+  if (auto more = advanceInPlace<std::int16_t>(counter, loop)) return *more;
+  if (auto more = advanceInPlace<float>(counter, loop)) return *more;
+  if (auto more = advanceInPlace<double>(counter, loop)) return *more;
+  // The counter widens (or was given another kind since the loop started): the general rule.
+  const double step = toDouble(loop.step);
+  const double now = toDouble(counter);
+  const double next = now + step;
+  // Past 2^53 a Double counter may no longer grow by the step: raise, rather than count for ever.
+  if (next == now && step != 0) raise(ErrorNumber::Overflow);
+  const Width width = std::max(widthOf(counter), widthOf(loop.step));
+  counter = counterValue(next, width);
+  loop.step = stepValue(step, widthOf(counter));
+  keepStore(counter);
+  return withinEnd(toDouble(counter), step < 0, loop.end);
+}
+
+void setPaceRounds(std::uint32_t rounds) { gPaceRounds.store(rounds, std::memory_order_relaxed); }
+std::uint32_t paceRounds() { return gPaceRounds.load(std::memory_order_relaxed); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per advance with `rounds` of busy work: the fastest of `tries` loops of `iterations`.
+double advanceNanoseconds(std::uint32_t rounds, std::int32_t iterations, int tries) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int t = 0; t < tries; ++t) {
+    Value counter;
+    ForLoop loop;
+    bool more = forInit(counter, loop, Value::integer(1), Value::longInt(iterations), Value::integer(1));
+    loop.rounds = rounds;
+    const auto start = Clock::now();
+    while (more) more = forNext(counter, loop);
+    const std::chrono::duration<double, std::nano> took = Clock::now() - start;
+    best = std::min(best, took.count() / iterations);
+  }
+  return best;
+}
+
+}  // namespace
+
+PaceCalibration calibratePace(double targetNanoseconds) {
+  constexpr std::int32_t kIterations = 4000;  // about 0.2 ms a try at the target pace
+  constexpr int kTries = 9;
+  constexpr std::uint32_t kProbeRounds = 256;
+  const auto start = Clock::now();
+
+  PaceCalibration c;
+  c.bareNanoseconds = advanceNanoseconds(0, kIterations, kTries);
+  const double perRound =
+      (advanceNanoseconds(kProbeRounds, kIterations, kTries) - c.bareNanoseconds) / kProbeRounds;
+  const auto roundsFor = [&](double base, std::uint32_t from) {
+    const double want = static_cast<double>(from) + (targetNanoseconds - base) / perRound;
+    return static_cast<std::uint32_t>(std::clamp(std::lround(want), 0L, 1L << 20));
+  };
+  if (perRound > 0) {
+    c.rounds = roundsFor(c.bareNanoseconds, 0);
+    // One correction: the cost of a round need not be the same at every count.
+    c.paceNanoseconds = advanceNanoseconds(c.rounds, kIterations, kTries);
+    c.rounds = roundsFor(c.paceNanoseconds, c.rounds);
+  }
+  c.paceNanoseconds = advanceNanoseconds(c.rounds, kIterations, kTries);
+  c.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return c;
+}
+
+}  // namespace zolvek::runtime

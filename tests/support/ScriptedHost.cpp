@@ -1,0 +1,107 @@
+#include "tests/support/ScriptedHost.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace zolvek::runtime {
+
+namespace {
+
+class FramePicture final : public Picture {
+ public:
+  explicit FramePicture(int frame) : frame_(frame) {}
+  int width() const override { return 1024; }
+  int height() const override { return 768; }
+  int frame() const { return frame_; }
+
+ private:
+  int frame_;
+};
+
+}  // namespace
+
+ScriptedHost::ScriptedHost() {
+  for (int frame = 0; frame < 24; ++frame) pictures_.push_back(std::make_shared<FramePicture>(frame));
+}
+
+void ScriptedHost::at(int call, std::vector<Event> events) {
+  auto& queued = script_[call];
+  queued.insert(queued.end(), events.begin(), events.end());
+}
+
+void ScriptedHost::removePicture(int number) { pictures_.at(static_cast<std::size_t>(number - 1)).reset(); }
+
+ScriptedHost::Result ScriptedHost::run(FormEvents& form) {
+  form_ = &form;
+  try {
+    form.Form_Activate();
+  } catch (const ProgramEnd&) {
+    return {Outcome::Ended, std::nullopt};
+  } catch (const Stop&) {
+    return {Outcome::Stopped, std::nullopt};
+  } catch (const RuntimeError& e) {
+    return {Outcome::Error, e.number()};
+  }
+  return {Outcome::Stopped, std::nullopt};  // Form_Activate never returns; unreachable in practice
+}
+
+std::vector<int> ScriptedHost::framesShownAfter(int call) const {
+  std::vector<int> frames;
+  for (const Assignment& a : assignments_) {
+    if (a.eventCallsBefore >= call) frames.push_back(a.frame);
+  }
+  return frames;
+}
+
+int ScriptedHost::frameOf(const PictureRef& picture) {
+  const auto* framePicture = dynamic_cast<const FramePicture*>(picture.get());
+  return framePicture ? framePicture->frame() : -1;
+}
+
+PictureRef ScriptedHost::imagePicture(int number) {
+  if (number < 1 || number > static_cast<int>(pictures_.size())) raise(ErrorNumber::SubscriptOutOfRange);
+  PictureRef picture = pictures_[static_cast<std::size_t>(number - 1)];
+  if (!picture) raise(ErrorNumber::AutomationError);
+  return picture;
+}
+
+bool ScriptedHost::showPicture(PictureRef picture) {
+  const int frame = frameOf(picture);
+  if (frame < 0 || static_cast<int>(assignments_.size()) + 1 == refuse_) return false;
+  assignments_.push_back({frame, eventCalls_});
+  return true;
+}
+
+void ScriptedHost::doEvents() {
+  const int call = ++eventCalls_;
+  if (call == stopAt_) throw Stop{};
+  const auto queued = script_.find(call);
+  if (queued == script_.end()) return;
+  if (form_ == nullptr) throw std::logic_error("ScriptedHost: events queued but no form bound");
+  for (const Event& event : queued->second) {
+    std::visit(
+        [this](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, Key>) {
+            std::int16_t code = e.code;
+            form_->Picture1_KeyPress(code);
+          } else if constexpr (std::is_same_v<E, Move>) {
+            form_->Picture1_MouseMove(e.button, e.shift, e.x, e.y);
+          } else if constexpr (std::is_same_v<E, Click>) {
+            form_->Picture1_Click();
+          } else {
+            form_->Picture1_DblClick();
+          }
+        },
+        event);
+  }
+}
+
+bool ScriptedHost::hideWindow() {
+  hidden_ = true;
+  return true;
+}
+
+void ScriptedHost::end() { throw ProgramEnd{}; }
+
+}  // namespace zolvek::runtime

@@ -1,0 +1,86 @@
+// A host without a display, for tests and benchmarks: it delivers queued events at chosen
+// event-processing calls and records every picture that Picture1 is given.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "runtime/Platform.h"
+#include "runtime/values/RuntimeError.h"
+
+namespace zolvek::runtime {
+
+class ScriptedHost final : public Platform {
+ public:
+  struct Key {
+    std::int16_t code;
+  };
+  struct Move {
+    float x, y;
+    std::int16_t button = 0;
+    std::int16_t shift = 0;
+  };
+  struct Click {};
+  struct DblClick {};
+  using Event = std::variant<Key, Move, Click, DblClick>;
+
+  struct Assignment {
+    int frame;         // the picture given to Picture1: Image<frame + 1>'s
+    int eventCallsBefore;  // event-processing calls made before it
+  };
+
+  enum class Outcome { Ended, Stopped, Error };
+  struct Result {
+    Outcome outcome;
+    std::optional<ErrorNumber> error;  // when outcome is Error
+  };
+
+  ScriptedHost();
+
+  // The events that event-processing call number `call` (from 1) delivers, in order.
+  void at(int call, std::vector<Event> events);
+  // Event-processing call number `call` stops the run before it delivers anything.
+  void stopAt(int call) { stopAt_ = call; }
+  // Image<number> holds no picture: reading it raises Automation error.
+  void removePicture(int number);
+  // Picture1 refuses the assignment number `assignment` (from 1).
+  void refuseAssignment(int assignment) { refuse_ = assignment; }
+
+  // The handlers that doEvents() runs; run() binds its form.
+  void bind(FormEvents& form) { form_ = &form; }
+  // Runs form.Form_Activate() until the program ends, the script stops it or a run-time error.
+  Result run(FormEvents& form);
+
+  const std::vector<Assignment>& assignments() const { return assignments_; }
+  // The frames shown by the assignments made after event-processing call `call`, in order.
+  std::vector<int> framesShownAfter(int call) const;
+  int eventCalls() const { return eventCalls_; }
+  bool windowHidden() const { return hidden_; }
+
+  // Which frame a picture of this host is; -1 for a foreign one.
+  static int frameOf(const PictureRef& picture);
+
+  PictureRef imagePicture(int number) override;
+  bool showPicture(PictureRef picture) override;
+  void doEvents() override;
+  bool hideWindow() override;
+  [[noreturn]] void end() override;
+
+ private:
+  struct Stop {};
+
+  FormEvents* form_ = nullptr;
+  std::vector<PictureRef> pictures_;  // pictures_[K - 1]: Image<K>'s
+  std::map<int, std::vector<Event>> script_;
+  std::vector<Assignment> assignments_;
+  int eventCalls_ = 0;
+  int stopAt_ = 0;
+  int refuse_ = 0;
+  bool hidden_ = false;
+};
+
+}  // namespace zolvek::runtime
