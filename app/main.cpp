@@ -5,6 +5,7 @@
 
 #include "assets/BuiltinDescription.h"
 #include "assets/Icon.h"
+#include "assets/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 #include "runtime/sdl/SdlHost.h"
 #include "viewer/Momentum.h"
@@ -12,15 +13,15 @@
 int main() {
   using namespace zolvek;
 
-  runtime::WindowLayout layout;
+  runtime::WindowSpec window;
   try {
-    layout = runtime::windowLayout(runtime::readDescription(assets::builtinDescription()));
+    window = assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
   } catch (const std::exception& e) {
     runtime::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
     return 1;
   }
 
-  runtime::SdlHost host(std::move(layout), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
+  runtime::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
   viewer::Momentum form(host);
   return host.run(form);
 }

@@ -1,6 +1,7 @@
 #include "assets/MomentumForm.h"
 
 #include <bit>
+#include <cmath>
 #include <string>
 
 namespace zolvek::assets {
@@ -83,7 +84,55 @@ Record imageRecord(int k, std::uint8_t id, int parent, runtime::Bytes jpeg) {
   return r;
 }
 
+const char* kindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Window: return "window";
+    case ControlKind::PictureBox: return "picture box";
+    case ControlKind::Image: return "image control";
+  }
+  return "control";
+}
+
+int pixels(std::int32_t twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
+
+runtime::PixelRect pixels(const Rect& twips) {
+  return {pixels(twips.left), pixels(twips.top), pixels(twips.width), pixels(twips.height)};
+}
+
 }  // namespace
+
+runtime::WindowSpec momentumWindow(const FormDescription& form) {
+  if (form.records.empty()) throw runtime::DescriptionError(0, "expected a window record, got none");
+  const Record& window = form.window();
+  if (window.kind != ControlKind::Window) {
+    throw runtime::DescriptionError(window.offset,
+                                    "expected a window record first, got a " + std::string(kindName(window.kind)));
+  }
+  auto control = [&](const std::string& name, ControlKind kind) -> const Record& {
+    const Record* rec = form.find(name);
+    if (!rec || rec->kind != kind) {
+      throw runtime::DescriptionError(window.offset, "expected " + std::string(kindName(kind)) + " \"" + name +
+                                                         "\", got " + (rec ? kindName(rec->kind) : "none"));
+    }
+    return *rec;
+  };
+
+  runtime::WindowSpec spec;
+  spec.title = window.value<Layout::Text>(0x01);
+  const Rect& client = window.value<Layout::Rect32>(0x35);
+  spec.clientWidth = pixels(client.width);
+  spec.clientHeight = pixels(client.height);
+  const Record& picture1 = control("Picture1", ControlKind::PictureBox);
+  spec.pictureBox = pixels(picture1.value<Layout::Rect16>(0x05));
+  spec.border = kPicture1Border;
+  const UserScaleValue& scale = picture1.value<Layout::Scale>(0x1A);
+  spec.scale = {scale.left, scale.top, scale.width, scale.height};
+  for (std::size_t k = 1; k <= kFrameCount; ++k) {
+    const Record& image = control("Image" + std::to_string(k), ControlKind::Image);
+    spec.pictures.push_back(image.value<Layout::Picture>(0x02).jpeg);
+  }
+  return spec;
+}
 
 FormDescription momentumForm(const std::array<runtime::Bytes, kFrameCount>& jpegByFrame) {
   FormDescription form;

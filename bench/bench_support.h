@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/BuiltinDescription.h"
+#include "assets/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 #include "runtime/Platform.h"
 
@@ -18,8 +19,8 @@ inline double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline runtime::WindowLayout builtinLayout() {
-  return runtime::windowLayout(runtime::readDescription(assets::builtinDescription()));
+inline runtime::WindowSpec builtinWindow() {
+  return assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
 }
 
 inline double median(std::vector<double> v) {

@@ -21,28 +21,28 @@ namespace {
 
 using namespace zolvek;
 
-double serialDecodeMs(const runtime::WindowLayout& layout, bool keepAll) {
+double serialDecodeMs(const runtime::WindowSpec& layout, bool keepAll) {
   const auto start = bench::Clock::now();
   runtime::JpegDecoder decoder;
-  std::vector<runtime::PixelImage> pictures(keepAll ? layout.imageJpeg.size() : 1);
-  for (std::size_t i = 0; i < layout.imageJpeg.size(); ++i) {
-    decoder.decode(layout.imageJpeg[i], pictures[keepAll ? i : 0]);
+  std::vector<runtime::PixelImage> pictures(keepAll ? layout.pictures.size() : 1);
+  for (std::size_t i = 0; i < layout.pictures.size(); ++i) {
+    decoder.decode(layout.pictures[i], pictures[keepAll ? i : 0]);
   }
   return bench::millisecondsSince(start);
 }
 
 // The host's decoding alone: all cores, 24 pictures held.
-double parallelDecodeMs(const runtime::WindowLayout& layout) {
+double parallelDecodeMs(const runtime::WindowSpec& layout) {
   const auto start = bench::Clock::now();
-  runtime::FrameDecoder decoder({layout.imageJpeg.begin(), layout.imageJpeg.end()},
-                                runtime::FrameDecoder::defaultWorkers(layout.imageJpeg.size()));
+  runtime::FrameDecoder decoder(layout.pictures,
+                                runtime::FrameDecoder::defaultWorkers(layout.pictures.size()));
   std::vector<runtime::PixelImage> pictures;
   while (auto frame = decoder.next()) pictures.push_back(std::move(frame->image));
   return bench::millisecondsSince(start);
 }
 
 // The real window Momentum on the host; the first paint that shows a frame stops the run.
-double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = true) {
+double firstFrameMs(const runtime::WindowSpec& layout, bool paceMeasured = true) {
   runtime::SdlHost host(layout, {});
   host.setPaceMeasured(paceMeasured);
   viewer::Momentum form(host);
@@ -64,7 +64,7 @@ double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = tru
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const runtime::WindowLayout layout = bench::builtinLayout();
+  const runtime::WindowSpec layout = bench::builtinWindow();
   constexpr int kRounds = 9;
   std::vector<double> held, reused, parallel, first, unpaced;
   for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assets/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 
 using namespace zolvek::runtime;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FormDescription again = readDescription(written);
   if (writeDescription(again) != written) std::abort();
   try {
-    windowLayout(again);
+    zolvek::assets::momentumWindow(again);
   } catch (const DescriptionError&) {
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "assets/BuiltinDescription.h"
+#include "assets/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 
 namespace zolvek::harness {
@@ -60,10 +61,10 @@ const FrameMatcher& FrameMatcher::builtin() {
 FrameMatcher::FrameMatcher() {
   const auto bytes = assets::builtinDescription();
   const runtime::FormDescription form = runtime::readDescription(bytes);
-  const runtime::WindowLayout layout = runtime::windowLayout(form);
+  const runtime::WindowSpec window = assets::momentumWindow(form);
   runtime::JpegDecoder decoder;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
-    decoder.decode(layout.imageJpeg[i], frames_[i]);
+    decoder.decode(window.pictures[i], frames_[i]);
     if (frames_[i].width < kVisibleWidth || frames_[i].height < kVisibleHeight) {
       throw std::runtime_error("frame " + std::to_string(i) + " is smaller than the visible area");
     }

@@ -186,25 +186,30 @@ TEST_F(Builtin, WindowAndPicture1Properties) {
 }
 
 TEST_F(Builtin, WindowLayoutForTheHost) {
-  const WindowLayout layout = windowLayout(form);
+  const WindowSpec window = assets::momentumWindow(form);
   const std::string title = std::string(27, ' ') + "Zolvek" + std::string(7, ' ') +
                             "Two in-line even-firing vibration-free" + std::string(46, ' ') + "Use:  , . / mouse" +
                             std::string(6, ' ') + "ESC to Quit";
-  EXPECT_EQ(layout.title.size(), 158u);
-  EXPECT_EQ(layout.title.find_first_not_of(' '), 27u);
-  EXPECT_TRUE(layout.title.ends_with("ESC to Quit"));
-  EXPECT_EQ(layout.title, title);
-  EXPECT_EQ(layout.clientRect, (Rect{45, 435, 15270, 11145}));
-  EXPECT_EQ(layout.clientRect.width / kTwipsPerPixel, 1018);
-  EXPECT_EQ(layout.clientRect.height / kTwipsPerPixel, 743);
-  EXPECT_EQ(layout.clientRect.width % kTwipsPerPixel, 0);
-  EXPECT_EQ(layout.clientRect.height % kTwipsPerPixel, 0);
-  EXPECT_EQ(layout.picture1Rect, (Rect{0, 0, 15270, 11520}));
-  EXPECT_EQ(layout.picture1Rect.height / kTwipsPerPixel, 768);
+  EXPECT_EQ(window.title.size(), 158u);
+  EXPECT_EQ(window.title.find_first_not_of(' '), 27u);
+  EXPECT_TRUE(window.title.ends_with("ESC to Quit"));
+  EXPECT_EQ(window.title, title);
+  const Rect& client = form.window().value<Layout::Rect32>(0x35);
+  EXPECT_EQ(client, (Rect{45, 435, 15270, 11145}));
+  EXPECT_EQ(client.width % 15, 0);
+  EXPECT_EQ(client.height % 15, 0);
+  EXPECT_EQ(window.clientWidth, 1018);
+  EXPECT_EQ(window.clientHeight, 743);
+  EXPECT_EQ(form.find("Picture1")->value<Layout::Rect16>(0x05), (Rect{0, 0, 15270, 11520}));
+  EXPECT_EQ(window.pictureBox, (PixelRect{0, 0, 1018, 768}));
+  EXPECT_EQ(window.border, 2);
+  EXPECT_EQ(window.inner(), (PixelRect{2, 2, 1014, 764}));
+  EXPECT_EQ(window.scale, (UserScale{0.0f, 0.0f, 14.882831573486328f, 29.84375f}));
+  ASSERT_EQ(window.pictures.size(), 24u);
   for (std::size_t i = 2; i < form.records.size(); ++i) {
     const Record& r = form.records[i];
     const auto k = std::stoul(r.name.substr(5));
-    EXPECT_EQ(layout.imageJpeg.at(k - 1).data(), r.value<Layout::Picture>(0x02).jpeg.data()) << r.name;
+    EXPECT_EQ(window.pictures.at(k - 1).data(), r.value<Layout::Picture>(0x02).jpeg.data()) << r.name;
   }
 }
 

@@ -109,9 +109,9 @@ TEST_F(TinyMomentum, WriteReadWriteRoundTrips) {
   EXPECT_EQ(writeDescription(read), bytes);
 
   // Image<K> still holds frame K - 1 after the round trip.
-  WindowLayout layout = windowLayout(read);
+  const WindowSpec window = assets::momentumWindow(read);
   for (std::size_t k = 1; k <= 24; ++k) {
-    EXPECT_TRUE(std::ranges::equal(layout.imageJpeg[k - 1], frames[k - 1])) << "Image" << k;
+    EXPECT_TRUE(std::ranges::equal(window.pictures[k - 1], frames[k - 1])) << "Image" << k;
   }
 }
 
@@ -302,21 +302,21 @@ TEST(DescriptionFormat, WindowLayoutNamesWhatIsMissing) {
   FormDescription form = assets::momentumForm(frames);
   form.records[7].name = "Image99";  // Image12 gone
   try {
-    windowLayout(form);
+    assets::momentumWindow(form);
     ADD_FAILURE() << "layout taken without Image12";
   } catch (const DescriptionError& e) {
     EXPECT_NE(std::string(e.what()).find("expected image control \"Image12\", got none"), std::string::npos) << e.what();
   }
   form = assets::momentumForm(frames);
   form.records[0].properties.erase(form.records[0].properties.begin() + 10);  // 0x35
-  EXPECT_THROW(windowLayout(form), DescriptionError);
+  EXPECT_THROW(assets::momentumWindow(form), DescriptionError);
 }
 
 // Picture1's user scale over its inner area of 1014 x 764 pixels (a 2-pixel border on each side).
 TEST(UserScale, MapsInnerAreaPixelsToTheScale) {
-  const UserScaleValue scale{0, 0.0f, 0.0f, std::bit_cast<float>(0x416E2014u), std::bit_cast<float>(0x41EEC000u)};
-  const double w = 1018 - 2 * kPicture1Border;
-  const double h = 768 - 2 * kPicture1Border;
+  const UserScale scale{0.0f, 0.0f, std::bit_cast<float>(0x416E2014u), std::bit_cast<float>(0x41EEC000u)};
+  const double w = 1018 - 2 * assets::kPicture1Border;
+  const double h = 768 - 2 * assets::kPicture1Border;
   ASSERT_EQ(w, 1014);
   ASSERT_EQ(h, 764);
   struct Case {
@@ -332,14 +332,14 @@ TEST(UserScale, MapsInnerAreaPixelsToTheScale) {
       {"right and bottom edges", 1014, 764, 14.882831573486328f, 29.84375f},
   };
   for (const Case& c : cases) {
-    UserPoint p = toUserScale(scale, c.x, c.y, w, h);
+    UserPoint p = scale.at(c.x, c.y, w, h);
     EXPECT_EQ(p.x, c.ux) << c.name;
     EXPECT_EQ(p.y, c.uy) << c.name;
   }
   // Approaching the right edge, X grows towards the scale's width and stays below it.
-  float previous = toUserScale(scale, 1012, 0, w, h).x;
+  float previous = scale.at(1012, 0, w, h).x;
   for (double x : {1013.0, 1013.5, 1013.9}) {
-    const float ux = toUserScale(scale, x, 0, w, h).x;
+    const float ux = scale.at(x, 0, w, h).x;
     EXPECT_GT(ux, previous) << x;
     EXPECT_LT(ux, 14.882831573486328f) << x;
     previous = ux;
@@ -347,8 +347,8 @@ TEST(UserScale, MapsInnerAreaPixelsToTheScale) {
 }
 
 TEST(UserScale, AddsTheScaleOrigin) {
-  const UserScaleValue scale{0, 10.0f, -4.0f, 20.0f, 8.0f};
-  UserPoint p = toUserScale(scale, 50, 25, 100, 100);
+  const UserScale scale{10.0f, -4.0f, 20.0f, 8.0f};
+  UserPoint p = scale.at(50, 25, 100, 100);
   EXPECT_EQ(p.x, 20.0f);
   EXPECT_EQ(p.y, -2.0f);
 }

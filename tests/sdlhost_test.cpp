@@ -57,14 +57,16 @@ const std::vector<std::vector<std::uint8_t>>& frameJpegs() {
   return jpegs;
 }
 
-WindowLayout testLayout(const std::vector<std::vector<std::uint8_t>>& jpegs = frameJpegs()) {
-  WindowLayout layout;
-  layout.title = storedTitle();
-  layout.clientRect = {45, 435, 15270, 11145};
-  layout.picture1Rect = {0, 0, 15270, 11520};
-  layout.picture1Scale = {0, 0.0f, 0.0f, kScaleWidth, kScaleHeight};
-  for (std::size_t i = 0; i < 24; ++i) layout.imageJpeg[i] = jpegs[i];
-  return layout;
+WindowSpec testWindow(const std::vector<std::vector<std::uint8_t>>& jpegs = frameJpegs()) {
+  WindowSpec window;
+  window.title = storedTitle();
+  window.clientWidth = 1018;
+  window.clientHeight = 743;
+  window.pictureBox = {0, 0, 1018, 768};
+  window.border = 2;
+  window.scale = {0.0f, 0.0f, kScaleWidth, kScaleHeight};
+  for (std::size_t i = 0; i < 24; ++i) window.pictures.push_back(jpegs[i]);
+  return window;
 }
 
 // ---- Pushed events -----------------------------------------------------------------------------
@@ -182,7 +184,7 @@ class SdlHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
-  SdlHost host{testLayout(), {}};
+  SdlHost host{testWindow(), {}};
   RecordingForm form{host};
 };
 
@@ -276,7 +278,7 @@ TEST(SdlHostEnd, StatusFollowsHowTheProgramEnds) {
       {"Form_Activate returns, then Escape", [] { push(textInput("a")); push(keyDown(SDLK_ESCAPE)); }, true, 0, ""},
   };
   for (const Case& c : cases) {
-    SdlHost host(testLayout(), {});
+    SdlHost host(testWindow(), {});
     RecordingForm form(host);
     form.returnFromActivate = c.returnFromActivate;
     form.onKey = [](std::int16_t code) {
@@ -303,7 +305,7 @@ TEST(SdlHostEnd, PictureThatCannotBeDecodedStopsTheStart) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   auto jpegs = frameJpegs();
   jpegs[6].resize(jpegs[6].size() / 2);
-  SdlHost host(testLayout(jpegs), {});
+  SdlHost host(testWindow(jpegs), {});
   RecordingForm form(host);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(host.run(form), 1);

@@ -540,38 +540,4 @@ std::vector<std::uint8_t> writeDescription(const FormDescription& form) {
   return out;
 }
 
-WindowLayout windowLayout(const FormDescription& form) {
-  if (form.records.empty()) throw DescriptionError(0, "expected a window record, got none");
-  const Record& window = form.window();
-  if (window.kind != ControlKind::Window) {
-    throw DescriptionError(window.offset, "expected a window record first, got a " + std::string(kindName(window.kind)));
-  }
-  auto control = [&](const std::string& name, ControlKind kind) -> const Record& {
-    const Record* rec = form.find(name);
-    if (!rec || rec->kind != kind) {
-      throw DescriptionError(window.offset, "expected " + std::string(kindName(kind)) + " \"" + name + "\", got " +
-                                                (rec ? kindName(rec->kind) : "none"));
-    }
-    return *rec;
-  };
-
-  WindowLayout layout;
-  layout.title = window.value<Layout::Text>(0x01);
-  layout.clientRect = window.value<Layout::Rect32>(0x35);
-  const Record& picture1 = control("Picture1", ControlKind::PictureBox);
-  layout.picture1Rect = picture1.value<Layout::Rect16>(0x05);
-  layout.picture1Scale = picture1.value<Layout::Scale>(0x1A);
-  for (std::size_t k = 1; k <= layout.imageJpeg.size(); ++k) {
-    const Record& image = control("Image" + std::to_string(k), ControlKind::Image);
-    layout.imageJpeg[k - 1] = image.value<Layout::Picture>(0x02).jpeg;
-  }
-  return layout;
-}
-
-UserPoint toUserScale(const UserScaleValue& scale, double x, double y, double width, double height) {
-  const double ux = static_cast<double>(scale.left) + static_cast<double>(scale.width) * x / width;
-  const double uy = static_cast<double>(scale.top) + static_cast<double>(scale.height) * y / height;
-  return {static_cast<float>(ux), static_cast<float>(uy)};
-}
-
 }  // namespace zolvek::runtime

@@ -165,31 +165,6 @@ FormDescription readDescription(Bytes bytes);
 // Whatever readDescription accepts, writeDescription gives back byte for byte.
 std::vector<std::uint8_t> writeDescription(const FormDescription& form);
 
-// What the window's host takes from a description of this system's window.
-struct WindowLayout {
-  std::string title;
-  Rect clientRect;    // twips
-  Rect picture1Rect;  // twips, in the client area
-  UserScaleValue picture1Scale;
-  std::array<Bytes, 24> imageJpeg;  // imageJpeg[K - 1]: the JPEG file of Image<K>
-};
-
-// Takes the layout from a read description; throws DescriptionError (offset of the record at fault)
-// when a control or property the window needs is missing or of the wrong layout.
-WindowLayout windowLayout(const FormDescription& form);
-
-inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int kPicture1Border = 2;  // pixels on each side of Picture1's inner area
-
-// Maps a point of Picture1's inner area (pixels from its left and top edges; the area is
-// width x height pixels, both > 0) into the user scale: X = scale.left + scale.width * x / width,
-// Y = scale.top + scale.height * y / height, computed in double and each rounded once to single
-// precision. Points outside the area map linearly too.
-struct UserPoint {
-  float x, y;
-};
-UserPoint toUserScale(const UserScaleValue& scale, double x, double y, double width, double height);
-
 constexpr Guid guidFromText(std::string_view text) {
   // Hex digit pairs in text order; the first three fields are then reversed into little-endian.
   constexpr std::array<std::size_t, 16> kPairAt{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};

@@ -19,7 +19,6 @@
 namespace zolvek::runtime {
 namespace {
 
-constexpr int kImageCount = 24;
 constexpr char kProgramTitle[] = "Zolvek";
 
 struct Colour {
@@ -31,10 +30,6 @@ constexpr Colour kShadow{128, 128, 128};
 constexpr Colour kDarkShadow{64, 64, 64};
 constexpr Colour kHighlight{255, 255, 255};
 constexpr Colour kLight{212, 212, 212};
-
-int twipsToPixels(std::int32_t twips) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
 
 bool headlessVideo() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
@@ -130,7 +125,7 @@ struct SdlHost::Session {
   Library library;  // first in, last out
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
-  std::array<std::shared_ptr<TexturePicture>, kImageCount> pictures;
+  std::vector<std::shared_ptr<TexturePicture>> pictures;  // pictures[K - 1]: image control K's
   std::size_t nextUpload = 0;  // pictures before it are uploaded
   std::future<PaceCalibration> pace;  // measured while the pictures decode; applied in doEvents()
 
@@ -141,15 +136,13 @@ struct SdlHost::Session {
   }
 };
 
-SdlHost::SdlHost(WindowLayout layout, IconImage icon)
-    : layout_(std::move(layout)),
+SdlHost::SdlHost(WindowSpec window, IconImage icon)
+    : spec_(std::move(window)),
       icon_(icon),
-      clientWidth_(twipsToPixels(layout_.clientRect.width)),
-      clientHeight_(twipsToPixels(layout_.clientRect.height)),
-      picture1_{twipsToPixels(layout_.picture1Rect.left), twipsToPixels(layout_.picture1Rect.top),
-                twipsToPixels(layout_.picture1Rect.width), twipsToPixels(layout_.picture1Rect.height)},
-      inner_{picture1_.x + kPicture1Border, picture1_.y + kPicture1Border, picture1_.w - 2 * kPicture1Border,
-             picture1_.h - 2 * kPicture1Border} {}
+      clientWidth_(spec_.clientWidth),
+      clientHeight_(spec_.clientHeight),
+      picture1_(spec_.pictureBox),
+      inner_(spec_.inner()) {}
 
 SdlHost::~SdlHost() = default;
 
@@ -200,11 +193,11 @@ void SdlHost::start() {
   }
 
   // Decoding starts first and runs on all cores while SDL starts and the window is built.
-  FrameDecoder decoder({layout_.imageJpeg.begin(), layout_.imageJpeg.end()},
-                       FrameDecoder::defaultWorkers(kImageCount));
+  FrameDecoder decoder(spec_.pictures, FrameDecoder::defaultWorkers(spec_.pictures.size()));
 
   session_ = std::make_unique<Session>();
-  session_->window = sdlOwn(SDL_CreateWindow(layout_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  session_->pictures.resize(spec_.pictures.size());
+  session_->window = sdlOwn(SDL_CreateWindow(spec_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                              clientWidth_, clientHeight_, SDL_WINDOW_HIDDEN),
                             "SDL_CreateWindow");
   SDL_Window* window = session_->window.get();
@@ -275,7 +268,7 @@ void SdlHost::reportError(const std::string& message) {
 // ---- Platform --------------------------------------------------------------------------------
 
 PictureRef SdlHost::imagePicture(int number) {
-  if (number < 1 || number > kImageCount) raise(ErrorNumber::SubscriptOutOfRange);
+  if (number < 1 || number > static_cast<int>(spec_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
   if (!session_ || !session_->pictures[static_cast<std::size_t>(number - 1)]) raise(ErrorNumber::AutomationError);
   return session_->pictures[static_cast<std::size_t>(number - 1)];
 }
@@ -384,7 +377,7 @@ void SdlHost::pointerMoved(const SDL_Event& event) {
     setCapture(false);
   }
   if (!captured_ && !inner_.contains(x, y)) return;
-  const UserPoint p = toUserScale(layout_.picture1Scale, x - inner_.x, y - inner_.y, inner_.w, inner_.h);
+  const UserPoint p = spec_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
   form_->Picture1_MouseMove(buttonState(event.motion.state), shiftState(SDL_GetModState()), p.x, p.y);
 }
 

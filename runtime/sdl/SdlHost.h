@@ -7,9 +7,9 @@
 // activation, the others one per event processing call (the loading's), or when first shown.
 //
 // Platform rules kept here:
-//  - Client area, Picture1 and its inner area come from the layout's twips at 15 twips a pixel;
-//    Picture1 has a 2-pixel sunken border, and a picture is drawn unscaled from the inner area's
-//    top-left corner, clipped to it.
+//  - Client area, Picture1 and its inner area come from the window's spec; Picture1's border is
+//    drawn sunken, and a picture is drawn unscaled from the inner area's top-left corner, clipped
+//    to it.
 //  - Keys: every typed character (text input, UTF-16 code units) and, from key presses, Escape 27,
 //    Return 13, Backspace 8, Tab 9. SDL never sends control characters as text, so no character
 //    arrives twice.
@@ -30,7 +30,7 @@
 #include <string>
 
 #include "runtime/values/CountedLoop.h"
-#include "runtime/description/FormDescription.h"
+#include "runtime/sdl/WindowSpec.h"
 #include "runtime/Platform.h"
 
 struct SDL_Window;
@@ -50,7 +50,7 @@ struct IconImage {
 
 class SdlHost final : public Platform {
  public:
-  SdlHost(WindowLayout layout, IconImage icon);
+  SdlHost(WindowSpec window, IconImage icon);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -89,10 +89,6 @@ class SdlHost final : public Platform {
   static void reportError(const std::string& message);
 
  private:
-  struct PixelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-  };
   struct Session;  // the SDL objects of one run
 
   void start();
@@ -107,7 +103,7 @@ class SdlHost final : public Platform {
   void setCapture(bool on);
   void paint();
 
-  WindowLayout layout_;
+  WindowSpec spec_;
   IconImage icon_;
   int clientWidth_;
   int clientHeight_;
