@@ -150,6 +150,15 @@ Value bitwise(BitOp op, const Value& left, const Value& right) {
   return wholeResult(wider(a.rank, b.rank), op == BitOp::And ? (x & y) : (x | y));
 }
 
+// " " and the shortest text that reads back as the same number.
+template <typename Real>
+void appendShortest(std::string& out, Real x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  out += ' ';
+  out.append(buffer, result.ptr);
+}
+
 void appendUnit(std::string& out, char16_t unit) {
   if (unit >= 0x20 && unit < 0x7f && unit != u'"' && unit != u'\\') {
     out += static_cast<char>(unit);
@@ -213,20 +222,12 @@ std::string Value::describe() const {
     case Kind::Long:
       out += ' ' + std::to_string(asLong());
       break;
-    case Kind::Single: {
-      char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, asSingle());
-      out += ' ';
-      out.append(buffer, result.ptr);
+    case Kind::Single:
+      appendShortest(out, asSingle());
       break;
-    }
-    case Kind::Double: {
-      char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, asDouble());
-      out += ' ';
-      out.append(buffer, result.ptr);
+    case Kind::Double:
+      appendShortest(out, asDouble());
       break;
-    }
     case Kind::Boolean:
       out += asBoolean() ? " True" : " False";
       break;
