@@ -68,6 +68,10 @@ class Running : public ::testing::Test {
     viewer_ = std::make_unique<ViewerProcess>(*x_);
     ASSERT_TRUE(viewer_->waitForWindow()) << "no window came; output: " << viewer_->output();
     ASSERT_TRUE(viewer_->frame(30s)) << "the window shows no frame: " << viewer_->look().describe();
+    // Frame 0 stands while the frames load, and keys typed then are overwritten when the cycle
+    // starts: wait for the first pass, which shows another frame.
+    ASSERT_TRUE(viewer_->waitForFrame([](int f) { return f != 0; }, 30s))
+        << "the cycle did not start: " << viewer_->look().describe();
   }
 
   ViewerProcess& viewer() { return *viewer_; }
