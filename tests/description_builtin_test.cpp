@@ -14,6 +14,7 @@
 #include "assets/BuiltinDescription.h"
 #include "assets/Version.h"
 #include "assets/MomentumForm.h"
+#include "runtime/description/ByteOrder.h"
 #include "runtime/description/FormDescription.h"
 
 #if !defined(ZOLVEK_FRAME_DIR) || !defined(ZOLVEK_EXECUTABLE)
@@ -22,11 +23,6 @@
 
 namespace zolvek::runtime {
 namespace {
-
-std::uint32_t get32le(Bytes b, std::size_t at) {
-  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-         std::uint32_t{b[at + 3]} << 24;
-}
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,6 +61,7 @@ TEST_F(Builtin, RecordsInStoredOrderWithTheirParents) {
   structure.insert(structure.end(), 6, 0x03);
   structure.insert(structure.end(), {0x02, 0x04});
   EXPECT_EQ(form.structureBytes, structure);
+  EXPECT_EQ(structureBytesOf(form.records), structure) << "the stored tree is stored as the builder places it";
   EXPECT_EQ(form.signature, (std::array<std::uint8_t, 3>{0xCC, 0x31, 0x00}));
   EXPECT_EQ(form.descriptionId, guidFromText("7403d8bd-86ed-4cac-aa45-e88f837c8af2"));
   EXPECT_EQ(form.interfaceId, guidFromText("690bdb61-8da9-476c-ab1f-963fd67d464d"));
@@ -187,9 +184,9 @@ TEST_F(Builtin, WindowAndPicture1Properties) {
 
 TEST_F(Builtin, WindowLayoutForTheHost) {
   const WindowSpec window = assets::momentumWindow(form);
-  const std::string title = std::string(27, ' ') + "Zolvek" + std::string(7, ' ') +
-                            "Two in-line even-firing vibration-free" + std::string(46, ' ') + "Use:  , . / mouse" +
-                            std::string(6, ' ') + "ESC to Quit";
+  // 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, "ESC to Quit".
+  const std::string title =
+      "                           Zolvek       Two in-line even-firing vibration-free                                              Use:  , . / mouse      ESC to Quit";
   EXPECT_EQ(window.title.size(), 158u);
   EXPECT_EQ(window.title.find_first_not_of(' '), 27u);
   EXPECT_TRUE(window.title.ends_with("ESC to Quit"));

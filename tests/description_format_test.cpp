@@ -1,5 +1,6 @@
 // The window description's byte format: the smallest valid description, write -> read round trips,
-// descriptions broken by one edit, nesting limits, and the user-scale mapping.
+// descriptions broken by one edit, nesting limits, the structure bytes of a control tree, the
+// little-endian helpers, and the user-scale mapping.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "assets/MomentumForm.h"
+#include "runtime/description/ByteOrder.h"
 #include "runtime/description/FormDescription.h"
 
 namespace zolvek::runtime {
@@ -16,18 +18,7 @@ namespace {
 
 using ByteVector = std::vector<std::uint8_t>;
 
-std::uint32_t get32le(const ByteVector& b, std::size_t at) {
-  return std::uint32_t{b.at(at)} | std::uint32_t{b.at(at + 1)} << 8 | std::uint32_t{b.at(at + 2)} << 16 |
-         std::uint32_t{b.at(at + 3)} << 24;
-}
-void put32le(ByteVector& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16le(ByteVector& b, std::size_t at, std::uint16_t v) {
-  b.at(at) = static_cast<std::uint8_t>(v);
-  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-}
-void fixLength(ByteVector& b) { put32le(b, kLengthOffset, static_cast<std::uint32_t>(b.size() - kLengthOffset)); }
+void fixLength(ByteVector& b) { set32le(b, kLengthOffset, static_cast<std::uint32_t>(b.size() - kLengthOffset)); }
 
 // The smallest valid description: the header (no identifiers set), a window record with an empty
 // name and no properties, 04.
@@ -138,7 +129,9 @@ struct BrokenCase {
   std::function<void(ByteVector&)> edit;
   bool fixLength;
   std::function<std::size_t(const ByteVector&)> offset;  // of the byte at fault, in the edited bytes
-  const char* rule;                                      // a part of the message
+  const char* rule;
+  const char* expected;
+  const char* got;
 };
 
 std::function<std::size_t(const ByteVector&)> at(std::size_t offset) {
@@ -148,7 +141,7 @@ std::function<void(ByteVector&)> setByte(std::size_t offset, std::uint8_t v) {
   return [offset, v](ByteVector& b) { b.at(offset) = v; };
 }
 std::function<void(ByteVector&)> set32(std::size_t offset, std::uint32_t v) {
-  return [offset, v](ByteVector& b) { put32le(b, offset, v); };
+  return [offset, v](ByteVector& b) { set32le(b, offset, v); };
 }
 
 // Offsets in the tiny Momentum description: the window record at 93 (title length at 111, title at
@@ -156,52 +149,58 @@ std::function<void(ByteVector&)> set32(std::size_t offset, std::uint32_t v) {
 // (kind at 340, opcode 0x05 at 341), 01 at 377, Image18 at 378 (kind at 393, picture length at 395,
 // "lt" at 399, JPEG size at 403, JPEG at 407..412), 03 at 425.
 const BrokenCase kBrokenCases[] = {
-    {"first byte not FF", setByte(0, 0xFE), false, at(0), "expected FF, got FE"},
-    {"zero area holds a 1", setByte(60, 1), false, at(60), "expected zero byte in the header's zero area, got 01"},
-    {"length at 89 one too big", [](ByteVector& b) { put32le(b, 89, get32le(b, 89) + 1); }, false, at(89),
-     "does not reach the end"},
-    {"length at 89 one too small", [](ByteVector& b) { put32le(b, 89, get32le(b, 89) - 1); }, false, at(89),
-     "does not reach the end"},
-    {"record count too low", setByte(4, 24), false, at(4), "record count expected 25 (control records read), got 24"},
-    {"record count too high", setByte(4, 26), false, at(4), "record count expected 25"},
-    {"window record length one too big", set32(93, 231), false, at(93),
-     "record length 231 does not end at its closing FF (expected 230, FF at 322)"},
-    {"image record length one too small", set32(378, 46), false, at(378),
-     "record length 46 does not end at its closing FF (expected 47"},
-    {"record length past the end", set32(378, 0x7FFFFFFF), false, at(378), "record length 2147483647 runs past the end"},
-    {"title length past the end", [](ByteVector& b) { put16le(b, 111, 0xFFFF); }, false, at(111),
-     "text length 65535 runs past the end"},
-    {"title length one short", [](ByteVector& b) { put16le(b, 111, 157); }, false, at(270),
-     "expected zero byte after text, got 74"},
-    {"no zero byte after the title", setByte(271, 'x'), false, at(271), "expected zero byte after text, got 78"},
-    {"unknown window opcode", setByte(272, 0x99), false, at(272), "unknown property opcode 99 for a window record"},
-    {"image opcode in the picture box", setByte(341, 0x03), false, at(341),
-     "unknown property opcode 03 for a picture box record"},
-    {"unknown kind byte", setByte(340, 0x07), false, at(340), "expected kind byte 00, 0D or 18, got 07"},
-    {"window record of control kind", setByte(109, 0x00), false, at(109), "expected window kind 0D, got 00"},
-    {"control record of window kind", setByte(393, 0x0D), false, at(393), "expected a control kind (00 or 18), got 0D"},
-    {"unknown structure byte", setByte(323, 0x05), false, at(323), "expected structure byte 01, 02, 03 or 04, got 05"},
-    {"sibling of the window", setByte(323, 0x03), false, at(323), "the window has no siblings"},
-    {"04 with lists open", setByte(425, 0x04), false, at(425), "04 with 2 child list(s) still open"},
+    {"first byte not FF", setByte(0, 0xFE), false, at(0), "first byte", "FF", "FE"},
+    {"zero area holds a 1", setByte(60, 1), false, at(60), "header's zero area", "00", "01"},
+    {"length at 89 one too big", [](ByteVector& b) { set32le(b, 89, get32le(b, 89) + 1); }, false, at(89),
+     "description length (from offset 89 to the end)", "1478", "1479"},
+    {"length at 89 one too small", [](ByteVector& b) { set32le(b, 89, get32le(b, 89) - 1); }, false, at(89),
+     "description length (from offset 89 to the end)", "1478", "1477"},
+    {"record count too low", setByte(4, 24), false, at(4), "record count (control records read)", "25", "24"},
+    {"record count too high", setByte(4, 26), false, at(4), "record count (control records read)", "25", "26"},
+    {"window record length one too big", set32(93, 231), false, at(93), "record length (to its closing FF)",
+     "230 (FF at 322)", "231"},
+    {"image record length one too small", set32(378, 46), false, at(378), "record length (to its closing FF)",
+     "47 (FF at 424)", "46"},
+    {"record length past the end", set32(378, 0x7FFFFFFF), false, at(378), "record length (to the end)",
+     "at most 1189", "2147483647"},
+    {"title length past the end", [](ByteVector& b) { set16le(b, 111, 0xFFFF); }, false, at(111), "text length",
+     "at most 1453", "65535"},
+    {"title length one short", [](ByteVector& b) { set16le(b, 111, 157); }, false, at(270), "zero byte after a text",
+     "00", "74"},
+    {"no zero byte after the title", setByte(271, 'x'), false, at(271), "zero byte after a text", "00", "78"},
+    {"unknown window opcode", setByte(272, 0x99), false, at(272), "property opcode of a window record",
+     "one of FF 01 19 43 22 23 24 26 27 28 32 35 3E 46", "99"},
+    {"image opcode in the picture box", setByte(341, 0x03), false, at(341), "property opcode of a picture box record",
+     "one of FF 05 12 1A 43 32", "03"},
+    {"unknown kind byte", setByte(340, 0x07), false, at(340), "kind byte", "00, 0D or 18", "07"},
+    {"window record of control kind", setByte(109, 0x00), false, at(109), "kind of the window record", "0D", "00"},
+    {"control record of window kind", setByte(393, 0x0D), false, at(393), "kind of a control record",
+     "a control kind", "0D"},
+    {"unknown structure byte", setByte(323, 0x05), false, at(323), "structure byte", "01, 02, 03 or 04", "05"},
+    {"sibling of the window", setByte(323, 0x03), false, at(323), "03 (next sibling)",
+     "an open child list (the window has no siblings)", "none"},
+    {"04 with lists open", setByte(425, 0x04), false, at(425), "child lists still open at 04", "0", "2"},
     {"02 with no open list", [](ByteVector& b) { b.back() = 0x02; }, false,
-     [](const ByteVector& b) { return b.size() - 1; }, "02 with no open list"},
+     [](const ByteVector& b) { return b.size() - 1; }, "02 (end of a child list)", "an open child list", "none"},
     {"bytes after 04", [](ByteVector& b) { b.push_back(0x00); }, true, [](const ByteVector& b) { return b.size() - 1; },
-     "expected the end after 04, got 1 more byte(s)"},
-    {"picture length past the end", set32(395, 0x7FFFFFFF), false, at(395), "picture length 2147483647 runs past"},
-    {"picture length too short", set32(395, 11), false, at(395), "too short (expected at least 12, got 11)"},
-    {"JPEG size not picture length - 8", set32(403, 5), false, at(403), "JPEG size expected 6 (picture length - 8), got 5"},
-    {"no \"lt\" tag", setByte(399, 'm'), false, at(399), "got 6D 74 00 00"},
-    {"non-zero after \"lt\"", setByte(402, 1), false, at(399), "got 6C 74 00 01"},
-    {"JPEG without FF D8", setByte(408, 0xD7), false, at(407), "expected JPEG start FF D8, got FF D7"},
-    {"JPEG without FF D9", setByte(412, 0xD8), false, at(411), "expected JPEG end FF D9, got FF D8"},
+     "bytes after 04", "0", "1"},
+    {"picture length past the end", set32(395, 0x7FFFFFFF), false, at(395), "picture length (to the end)",
+     "at most 1168", "2147483647"},
+    {"picture length too short", set32(395, 11), false, at(395), "picture length", "at least 12", "11"},
+    {"JPEG size not picture length - 8", set32(403, 5), false, at(403), "JPEG size (picture length - 8)", "6", "5"},
+    {"no \"lt\" tag", setByte(399, 'm'), false, at(399), "picture tag (\"lt\" 00 00)", "6C 74 00 00", "6D 74 00 00"},
+    {"non-zero after \"lt\"", setByte(402, 1), false, at(399), "picture tag (\"lt\" 00 00)", "6C 74 00 00",
+     "6C 74 00 01"},
+    {"JPEG without FF D8", setByte(408, 0xD7), false, at(407), "JPEG start", "FF D8", "FF D7"},
+    {"JPEG without FF D9", setByte(412, 0xD8), false, at(411), "JPEG end", "FF D9", "FF D8"},
     {"last byte cut off", [](ByteVector& b) { b.pop_back(); }, true, [](const ByteVector& b) { return b.size(); },
-     "expected 1 bytes for a structure byte, got 0"},
-    {"cut inside a JPEG", [](ByteVector& b) { b.resize(410); }, true, at(378),
-     "record length 47 runs past the end (expected at most 32, got 47)"},
-    {"cut inside the title", [](ByteVector& b) { b.resize(200); }, true, at(93),
-     "record length 230 runs past the end (expected at most 107, got 230)"},
-    {"cut inside a length field", [](ByteVector& b) { b.resize(380); }, true, at(378),
-     "expected 4 bytes for a record length, got 2"},
+     "room for a structure byte", "1 bytes", "0 (end of description)"},
+    {"cut inside a JPEG", [](ByteVector& b) { b.resize(410); }, true, at(378), "record length (to the end)",
+     "at most 32", "47"},
+    {"cut inside the title", [](ByteVector& b) { b.resize(200); }, true, at(93), "record length (to the end)",
+     "at most 107", "230"},
+    {"cut inside a length field", [](ByteVector& b) { b.resize(380); }, true, at(378), "room for a record length",
+     "4 bytes", "2 (end of description)"},
 };
 
 TEST_F(TinyMomentum, BrokenDescriptionsAreRefusedWithOffsetAndRule) {
@@ -209,14 +208,17 @@ TEST_F(TinyMomentum, BrokenDescriptionsAreRefusedWithOffsetAndRule) {
     ByteVector broken = bytes;
     c.edit(broken);
     if (c.fixLength) fixLength(broken);
+    SCOPED_TRACE(c.name);
     try {
       readDescription(broken);
-      ADD_FAILURE() << c.name << ": read without error";
+      ADD_FAILURE() << "read without error";
     } catch (const DescriptionError& e) {
-      EXPECT_EQ(e.offset(), c.offset(broken)) << c.name << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.rule), std::string::npos)
-          << c.name << ": expected \"" << c.rule << "\" in \"" << e.what() << "\"";
-      EXPECT_EQ(std::string(e.what()).rfind("offset " + std::to_string(e.offset()) + ": ", 0), 0u) << e.what();
+      EXPECT_EQ(e.offset(), c.offset(broken)) << e.what();
+      EXPECT_EQ(e.rule(), c.rule);
+      EXPECT_EQ(e.expected(), c.expected);
+      EXPECT_EQ(e.got(), c.got);
+      EXPECT_EQ(std::string(e.what()), "offset " + std::to_string(e.offset()) + ": " + c.rule + ": expected " +
+                                           c.expected + ", got " + c.got);
     }
   }
 }
@@ -260,41 +262,147 @@ TEST(DescriptionFormat, NestingIsBounded) {
     ADD_FAILURE() << "nesting of " << kMaxNestingDepth + 1 << " read without error";
   } catch (const DescriptionError& e) {
     EXPECT_EQ(e.offset(), 103 + 11 * kMaxNestingDepth) << e.what();
-    EXPECT_NE(std::string(e.what()).find("expected at most 16 open at once"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "offset 279: child lists open at once: expected at most 16, got 17");
   }
 }
 
+// Each case edits the tiny Momentum model once; the writer refuses it with the reader's error, at the
+// offset the byte at fault would have.
 TEST(DescriptionFormat, WriterRefusesModelsTheReaderWouldRefuse) {
   const std::array<ByteVector, 24> frames = tinyFrames();
   const ByteVector notJpeg = {0x00, 0xD8, 0xFF, 0xD9};
   struct Case {
     const char* name;
     std::function<void(FormDescription&)> edit;
+    std::size_t offset;
+    const char* what;
   };
   const Case cases[] = {
-      {"no records", [](FormDescription& f) { f.records.clear(); }},
-      {"parent not the list owner", [](FormDescription& f) { f.records[2].parent = 0; }},
-      {"structure bytes without 04", [](FormDescription& f) { f.structureBytes.pop_back(); }},
-      {"bytes after 04", [](FormDescription& f) { f.structureBytes.push_back(0x04); }},
-      {"more records than structure bytes", [](FormDescription& f) { f.records.push_back(f.records.back()); }},
-      {"unknown structure byte", [](FormDescription& f) { f.structureBytes[0] = 0x07; }},
+      {"no records", [](FormDescription& f) { f.records.clear(); }, 0,
+       "offset 0: records: expected a window record first, got none"},
+      {"parent not the list owner", [](FormDescription& f) { f.records[2].parent = 0; }, 378,
+       "offset 378: record \"Image18\": parent (as the structure bytes place it): expected 1, got 0"},
+      {"structure bytes without 04", [](FormDescription& f) { f.structureBytes.pop_back(); }, 1566,
+       "offset 1566: structure bytes: expected a final 04, got none"},
+      {"bytes after 04", [](FormDescription& f) { f.structureBytes.push_back(0x04); }, 1567,
+       "offset 1567: structure byte after 04: expected none, got 04"},
+      {"more records than structure bytes", [](FormDescription& f) { f.records.push_back(f.records.back()); }, 1567,
+       "offset 1567: control records the structure bytes open: expected 26, got 25"},
+      {"unknown structure byte", [](FormDescription& f) { f.structureBytes[0] = 0x07; }, 323,
+       "offset 323: structure byte: expected 01, 02, 03 or 04, got 07"},
       {"layout not the opcode's",
-       [](FormDescription& f) { f.records[0].properties[1] = Property::make<Layout::Byte>(0x19, std::uint8_t{3}); }},
-      {"opcode unknown for the kind",
-       [](FormDescription& f) { f.records[1].properties[0].opcode = 0x03; }},
+       [](FormDescription& f) { f.records[0].properties[1] = Property::make<Layout::Byte>(0x19, std::uint8_t{3}); },
+       273, "offset 273: layout of property 19: expected 16-bit integer, got byte"},
+      {"opcode unknown for the kind", [](FormDescription& f) { f.records[1].properties[0].opcode = 0x03; }, 341,
+       "offset 341: property opcode of a picture box record: expected one of FF 05 12 1A 43 32, got 03"},
       {"picture not a JPEG",
-       [&](FormDescription& f) { f.records[2].properties[0] = Property::make<Layout::Picture>(0x02, PictureBlock{notJpeg}); }},
+       [&](FormDescription& f) { f.records[2].properties[0] = Property::make<Layout::Picture>(0x02, PictureBlock{notJpeg}); },
+       407, "offset 407: JPEG start: expected FF D8, got 00 D8"},
       {"title over 65535 characters",
-       [](FormDescription& f) { f.records[0].properties[0] = Property::make<Layout::Text>(0x01, std::string(65536, 'x')); }},
+       [](FormDescription& f) { f.records[0].properties[0] = Property::make<Layout::Text>(0x01, std::string(65536, 'x')); },
+       111, "offset 111: text length: expected at most 65535, got 65536"},
       {"16-bit rectangle value too big",
-       [](FormDescription& f) { f.records[1].properties[0] = Property::make<Layout::Rect16>(0x05, Rect{0, 0, 70000, 1}); }},
-      {"control of window kind", [](FormDescription& f) { f.records[1].kind = ControlKind::Window; }},
+       [](FormDescription& f) { f.records[1].properties[0] = Property::make<Layout::Rect16>(0x05, Rect{0, 0, 70000, 1}); },
+       346, "offset 346: 16-bit rectangle value: expected 0 to 65535, got 70000"},
+      {"control of window kind", [](FormDescription& f) { f.records[1].kind = ControlKind::Window; }, 340,
+       "offset 340: kind of a control record: expected a control kind, got 0D"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FormDescription form = assets::momentumForm(frames);
     c.edit(form);
-    EXPECT_THROW(writeDescription(form), std::invalid_argument) << c.name;
+    try {
+      writeDescription(form);
+      ADD_FAILURE() << "written without error";
+    } catch (const DescriptionError& e) {
+      EXPECT_EQ(e.offset(), c.offset);
+      EXPECT_EQ(std::string(e.what()), c.what);
+    }
   }
+}
+
+// Records in stored order, given by their parents alone; the structure bytes that place them.
+TEST(DescriptionFormat, StructureBytesComeFromTheControlTree) {
+  struct Case {
+    const char* name;
+    std::vector<int> parents;  // of records 0, 1, ...
+    ByteVector structure;
+  };
+  const Case cases[] = {
+      {"the window alone", {-1}, {0x04}},
+      {"one child", {-1, 0}, {0x01, 0x02, 0x04}},
+      {"two siblings", {-1, 0, 0}, {0x01, 0x03, 0x02, 0x04}},
+      {"a child of a child", {-1, 0, 1}, {0x01, 0x01, 0x02, 0x02, 0x04}},
+      {"back out of a list, then a sibling", {-1, 0, 1, 1, 0}, {0x01, 0x01, 0x03, 0x02, 0x03, 0x02, 0x04}},
+      {"back out of two lists at the end", {-1, 0, 1, 2}, {0x01, 0x01, 0x01, 0x02, 0x02, 0x02, 0x04}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormDescription form;
+    for (std::size_t i = 0; i < c.parents.size(); ++i) {
+      Record r;
+      r.kind = i == 0 ? ControlKind::Window : ControlKind::PictureBox;
+      r.parent = c.parents[i];
+      form.records.push_back(r);
+    }
+    form.structureBytes = structureBytesOf(form.records);
+    EXPECT_EQ(form.structureBytes, c.structure);
+    // The reader finds the same tree in what the writer makes of it.
+    const FormDescription read = readDescription(writeDescription(form));
+    ASSERT_EQ(read.records.size(), c.parents.size());
+    for (std::size_t i = 0; i < c.parents.size(); ++i) {
+      EXPECT_EQ(read.records[i].parent, c.parents[i]) << "record " << i;
+    }
+  }
+
+  // Not depth first: record 3 goes back into the list of record 1, which record 2 has closed.
+  std::vector<Record> records(4);
+  records[0].parent = -1;
+  records[1].parent = 0;
+  records[2].parent = 0;
+  records[3].parent = 1;
+  records[3].name = "late";
+  try {
+    structureBytesOf(records);
+    ADD_FAILURE() << "structure bytes for records out of depth-first order";
+  } catch (const DescriptionError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "offset 0: record \"late\": parent: expected the record before it or the owner of an open child list, "
+              "got 1");
+  }
+}
+
+// get16le, get32le, set16le, set32le, put16le, put32le on literal bytes, and offsets past the end.
+TEST(ByteOrder, LittleEndianIntegers) {
+  const ByteVector bytes = {0x78, 0x56, 0x34, 0x12, 0xFF};
+  EXPECT_EQ(get16le(bytes, 0), 0x5678u);
+  EXPECT_EQ(get16le(bytes, 3), 0xFF12u);
+  EXPECT_EQ(get32le(bytes, 0), 0x12345678u);
+  EXPECT_EQ(get32le(bytes, 1), 0xFF123456u);
+
+  ByteVector set(6, 0);
+  set16le(set, 0, 0xBEEF);
+  set32le(set, 2, 0xDEADBEEF);
+  EXPECT_EQ(set, (ByteVector{0xEF, 0xBE, 0xEF, 0xBE, 0xAD, 0xDE}));
+  ByteVector put;
+  put16le(put, 0xBEEF);
+  put32le(put, 0xDEADBEEF);
+  EXPECT_EQ(put, set);
+
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Case outside[] = {
+      {"get16le at the last byte", [&] { get16le(bytes, 4); }},
+      {"get32le one byte short", [&] { get32le(bytes, 2); }},
+      {"get32le past the end", [&] { get32le(bytes, 9); }},
+      {"get32le at an offset that wraps", [&] { get32le(bytes, SIZE_MAX - 1); }},
+      {"set16le at the last byte", [&] { set16le(set, 5, 1); }},
+      {"set32le one byte short", [&] { set32le(set, 3, 1); }},
+  };
+  for (const Case& c : outside) EXPECT_THROW(c.call(), std::out_of_range) << c.name;
+  EXPECT_EQ(set, put) << "a refused set changed the bytes";
 }
 
 TEST(DescriptionFormat, WindowLayoutNamesWhatIsMissing) {

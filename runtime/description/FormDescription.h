@@ -1,4 +1,8 @@
-// The binary window description: the window, its controls, their parents and typed properties.
+// runtime/description: the binary window-description format, and nothing of any particular window.
+//   FormDescription.h   the model (records, kinds, typed properties), readDescription, writeDescription
+//   DescriptionError.h  the one error of reading and writing: offset, rule, expected, got
+//   StructureWalk.h     the meaning of the structure bytes, shared by the reader and the writer
+//   ByteOrder.h         little-endian integers in byte buffers
 //
 // Layout (all integers little-endian): a 93-byte header (FF, CC 31 00, the control-record count, three
 // 16-byte identifiers, 36 zero bytes, the 32-bit length from offset 89 to the end), the window record,
@@ -17,15 +21,57 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "runtime/description/DescriptionError.h"
 
 namespace zolvek::runtime {
 
 using Bytes = std::span<const std::uint8_t>;
 
+// ---------------------------------------------------------------------------------------------
+// Kinds of record
+
 enum class ControlKind : std::uint8_t { PictureBox = 0x00, Window = 0x0D, Image = 0x18 };
+
+struct ControlKindName {
+  ControlKind kind;
+  std::string_view name;
+};
+inline constexpr ControlKindName kControlKindNames[] = {
+    {ControlKind::PictureBox, "picture box"}, {ControlKind::Window, "window"}, {ControlKind::Image, "image control"}};
+
+namespace detail {
+// Each kind's place in kControlKindNames. The switch names every enumerator (-Wswitch), and the
+// static_assert below holds the table to it.
+constexpr std::size_t kindPlace(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::PictureBox: return 0;
+    case ControlKind::Window: return 1;
+    case ControlKind::Image: return 2;
+  }
+  return std::size(kControlKindNames);
+}
+constexpr bool kindNamesMatchTheEnum() {
+  for (std::size_t i = 0; i < std::size(kControlKindNames); ++i) {
+    if (kindPlace(kControlKindNames[i].kind) != i || kControlKindNames[i].name.empty()) return false;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::kindNamesMatchTheEnum(), "kControlKindNames: every ControlKind once, in kindPlace's order");
+
+// "window", "picture box", "image control"; empty for a byte that is no kind.
+constexpr std::string_view kindName(ControlKind kind) {
+  const std::size_t place = detail::kindPlace(kind);
+  return place < std::size(kControlKindNames) ? kControlKindNames[place].name : std::string_view{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header and structure
 
 // A GUID in its stored 16-byte layout: a 32-bit field and two 16-bit fields, each little-endian, then
 // eight single bytes.
@@ -52,6 +98,9 @@ inline constexpr std::size_t kMaxPictureSize = std::size_t{16} << 20;  // a pict
 inline constexpr std::size_t kMaxNestingDepth = 16;                     // child lists open at once
 inline constexpr std::size_t kMaxRecords = 256;                         // the count byte's range + 1
 
+// ---------------------------------------------------------------------------------------------
+// Property values
+
 struct Rect {  // left, top, width, height in twips
   std::int32_t left = 0, top = 0, width = 0, height = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
@@ -71,9 +120,20 @@ struct PictureBlock {
     return std::ranges::equal(a.jpeg, b.jpeg);
   }
 };
+inline constexpr std::array<std::uint8_t, 4> kPictureTag{0x6C, 0x74, 0x00, 0x00};  // "lt" 00 00
+inline constexpr std::size_t kPictureHeaderSize = 8;                                 // the tag, the JPEG size
+inline constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
+inline constexpr std::array<std::uint8_t, 2> kJpegEnd{0xFF, 0xD9};
+inline constexpr std::size_t kMinJpegSize = kJpegStart.size() + kJpegEnd.size();
 
 // Value layouts of the properties, one alternative each; Layout's value is the variant index.
 enum class Layout : std::uint8_t { Byte, Int16, Int32, Text, Rect16, Rect32, Scale, Picture };
+inline constexpr std::size_t kLayoutCount = std::size_t(Layout::Picture) + 1;
+inline constexpr std::array<std::string_view, kLayoutCount> kLayoutNames{
+    "byte", "16-bit integer", "32-bit integer", "text", "16-bit rectangle", "32-bit rectangle", "scale", "picture"};
+static_assert(std::ranges::none_of(kLayoutNames, &std::string_view::empty), "kLayoutNames: a name for every Layout");
+
+constexpr std::string_view layoutName(Layout layout) { return kLayoutNames[std::size_t(layout)]; }
 
 struct Property {
   using Value = std::variant<std::uint8_t, std::int16_t, std::uint32_t, std::string, Rect /*Rect16*/,
@@ -98,6 +158,83 @@ struct Property {
   friend bool operator==(const Property&, const Property&) = default;
 };
 
+// The C++ type of a value of layout L: each Layout is the index of its own alternative.
+template <Layout L>
+using LayoutValue = std::variant_alternative_t<std::size_t(L), Property::Value>;
+static_assert(std::variant_size_v<Property::Value> == kLayoutCount, "one Property::Value alternative per Layout");
+static_assert(std::is_same_v<LayoutValue<Layout::Byte>, std::uint8_t>);
+static_assert(std::is_same_v<LayoutValue<Layout::Int16>, std::int16_t>);
+static_assert(std::is_same_v<LayoutValue<Layout::Int32>, std::uint32_t>);
+static_assert(std::is_same_v<LayoutValue<Layout::Text>, std::string>);
+static_assert(std::is_same_v<LayoutValue<Layout::Rect16>, Rect>);
+static_assert(std::is_same_v<LayoutValue<Layout::Rect32>, Rect>);
+static_assert(std::is_same_v<LayoutValue<Layout::Scale>, UserScaleValue>);
+static_assert(std::is_same_v<LayoutValue<Layout::Picture>, PictureBlock>);
+
+// ---------------------------------------------------------------------------------------------
+// Which opcodes each kind has, and the layout of each one's value
+
+struct PropertyLayout {
+  ControlKind kind;
+  std::uint8_t opcode;
+  Layout layout;
+};
+inline constexpr PropertyLayout kPropertyLayouts[] = {
+    {ControlKind::Window, 0x01, Layout::Text},        // title
+    {ControlKind::Window, 0x19, Layout::Int16},       //
+    {ControlKind::Window, 0x43, Layout::Byte},        //
+    {ControlKind::Window, 0x22, Layout::Byte},        //
+    {ControlKind::Window, 0x23, Layout::Int32},       //
+    {ControlKind::Window, 0x24, Layout::Text},        // a second text
+    {ControlKind::Window, 0x26, Layout::Byte},        //
+    {ControlKind::Window, 0x27, Layout::Byte},        //
+    {ControlKind::Window, 0x28, Layout::Byte},        //
+    {ControlKind::Window, 0x32, Layout::Byte},        //
+    {ControlKind::Window, 0x35, Layout::Rect32},      // client-area rectangle
+    {ControlKind::Window, 0x3E, Layout::Byte},        //
+    {ControlKind::Window, 0x46, Layout::Byte},        //
+    {ControlKind::PictureBox, 0x05, Layout::Rect16},  // rectangle in the client area
+    {ControlKind::PictureBox, 0x12, Layout::Int16},   //
+    {ControlKind::PictureBox, 0x1A, Layout::Scale},   // user scale
+    {ControlKind::PictureBox, 0x43, Layout::Byte},    //
+    {ControlKind::PictureBox, 0x32, Layout::Byte},    //
+    {ControlKind::Image, 0x02, Layout::Picture},      // the control's picture
+    {ControlKind::Image, 0x03, Layout::Rect16},       // rectangle in the parent's inner area
+    {ControlKind::Image, 0x07, Layout::Byte},         //
+    {ControlKind::Image, 0x08, Layout::Byte},         //
+    {ControlKind::Image, 0x0C, Layout::Byte},         //
+    {ControlKind::Image, 0x18, Layout::Byte},         //
+};
+
+// The value layout of a property, fixed by the record's kind and the opcode; nullopt for an opcode
+// that kind does not have.
+constexpr std::optional<Layout> propertyLayout(ControlKind kind, std::uint8_t opcode) {
+  for (const PropertyLayout& e : kPropertyLayouts) {
+    if (e.kind == kind && e.opcode == opcode) return e.layout;
+  }
+  return std::nullopt;
+}
+
+// A property opcode of records of kind K whose value has layout L, checked against the table above
+// when it is made: a constexpr PropertyCode<ControlKind::Window, Layout::Text> kTitle{0x01} that the
+// table does not agree with fails to compile. (constexpr rather than consteval: clang 14 crashes on
+// consteval constructors; made at run time, a wrong one throws DescriptionError.)
+template <ControlKind K, Layout L>
+struct PropertyCode {
+  std::uint8_t opcode;
+  constexpr explicit PropertyCode(std::uint8_t code) : opcode(code) {
+    if (propertyLayout(K, code) != L) {
+      throw DescriptionError(0, "property code " + errorText(Hex{code}),
+                             "an opcode of a " + std::string(kindName(K)) + " record with " +
+                                 std::string(kLayoutNames[std::size_t(L)]) + " values",
+                             "none");
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The model
+
 struct Record {
   std::uint8_t id = 0;
   std::string name;
@@ -113,7 +250,16 @@ struct Record {
   // another layout.
   template <Layout L>
   const auto& value(std::uint8_t opcode) const;
+  template <ControlKind K, Layout L>
+  const auto& value(PropertyCode<K, L> code) const {
+    return value<L>(code.opcode);
+  }
 };
+
+template <ControlKind K, Layout L, typename T>
+Property makeProperty(PropertyCode<K, L> code, T&& v) {
+  return Property::make<L>(code.opcode, std::forward<T>(v));
+}
 
 struct FormDescription {
   std::array<std::uint8_t, 3> signature{0xCC, 0x31, 0x00};  // bytes 1 to 3
@@ -127,23 +273,11 @@ struct FormDescription {
   const Record* find(std::string_view name) const;           // nullptr when there is none
 };
 
-// The value layout of a property, fixed by the record's kind and the opcode; nullopt for an opcode
-// that kind does not have.
-std::optional<Layout> propertyLayout(ControlKind kind, std::uint8_t opcode);
-
-// A description that breaks a rule: the offset of the byte at fault and what was expected there.
-class DescriptionError : public std::runtime_error {
- public:
-  DescriptionError(std::size_t offset, const std::string& what);
-  std::size_t offset() const { return offset_; }
-
- private:
-  std::size_t offset_;
-};
-
 namespace detail {
 [[noreturn]] void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layout);
-}
+// An opcode that records of `kind` do not have, at offset `at` (read or written).
+[[noreturn]] void throwUnknownOpcode(std::size_t at, ControlKind kind, std::uint8_t opcode);
+}  // namespace detail
 
 template <Layout L>
 const auto& Record::value(std::uint8_t opcode) const {
@@ -153,16 +287,22 @@ const auto& Record::value(std::uint8_t opcode) const {
   return *v;
 }
 
+// The structure bytes that place `records` (stored order: depth first) under their parents: 01 before
+// a first child, 03 before a next sibling, 02 closing a child list, 04 at the end. Throws
+// DescriptionError for a record whose parent is neither the record before it nor the owner of a list
+// still open (records not depth first).
+std::vector<std::uint8_t> structureBytesOf(const std::vector<Record>& records);
+
 // Parses a whole description. Never reads outside `bytes`; throws DescriptionError. The result's
 // picture blocks view `bytes`, which must outlive it.
 FormDescription readDescription(Bytes bytes);
 
 // The bytes of a description. The lengths (offset 89, each record's, each picture block's) are
 // computed from the content, as is the control-record count; the structure bytes are written as given.
-// Throws std::invalid_argument for a model that the reader would refuse (a text over 65535
-// characters, a parent list that does not match the structure bytes, a property whose layout is not
-// the one its kind and opcode fix, a picture that is no FF D8 ... FF D9 byte string, a limit above).
-// Whatever readDescription accepts, writeDescription gives back byte for byte.
+// Throws DescriptionError (at the offset in the bytes being written) for a model that the reader would
+// refuse: a text over 65535 characters, a parent list that does not match the structure bytes, a
+// property whose layout is not the one its kind and opcode fix, a picture that is no FF D8 ... FF D9
+// byte string, a limit above. Whatever readDescription accepts, writeDescription gives back byte for byte.
 std::vector<std::uint8_t> writeDescription(const FormDescription& form);
 
 constexpr Guid guidFromText(std::string_view text) {

@@ -35,14 +35,14 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  using zolvek::assets::kFrameCount;
-  if (argc != 2 + static_cast<int>(kFrameCount)) {
+  using zolvek::assets::kImageCount;
+  if (argc != 2 + static_cast<int>(kImageCount)) {
     std::cerr << "usage: zolvek-describe OUT.bin FRAME00.jpg ... FRAME23.jpg (24 frames)\n";
     return 2;
   }
   try {
-    std::array<std::vector<std::uint8_t>, kFrameCount> frames;
-    for (std::size_t i = 0; i < kFrameCount; ++i) frames[i] = readFile(argv[2 + i]);
+    std::array<std::vector<std::uint8_t>, kImageCount> frames;
+    for (std::size_t i = 0; i < kImageCount; ++i) frames[i] = readFile(argv[2 + i]);
     const std::vector<std::uint8_t> bytes = zolvek::runtime::writeDescription(zolvek::assets::momentumForm(frames));
     zolvek::runtime::readDescription(bytes);
     writeFile(argv[1], bytes);
