@@ -1,16 +1,21 @@
+// tools/frames: the frame renderer, run by the build. A ray tracer over the mechanism's shapes (Scene.h
+// holds the scene as plain data; Mechanism, Shape and Bvh the geometry; Camera and Renderer the
+// picture) and a JPEG writer.
+//
 // zolvek-render-frames OUTDIR [THREADS]: renders the 24 frames of the viewer and writes them as
 // OUTDIR/frame00.jpg ... OUTDIR/frame23.jpg. THREADS defaults to the machine's hardware threads; the files
 // are the same for any value.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "tools/common/AtomicFile.h"
 #include "tools/frames/JpegWriter.h"
 #include "tools/frames/Renderer.h"
 #include "tools/frames/Scene.h"
@@ -43,14 +48,7 @@ int main(int argc, char** argv) {
       const std::vector<std::uint8_t> jpeg = JpegWriter::encode(image.pixels, image.width, image.height);
       char name[16];
       std::snprintf(name, sizeof name, "frame%02d.jpg", i);
-      const std::filesystem::path path = dir / name;
-      std::ofstream file(path, std::ios::binary | std::ios::trunc);
-      file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-      file.close();
-      if (!file) {
-        std::cerr << "zolvek-render-frames: cannot write " << path.string() << "\n";
-        return 1;
-      }
+      zolvek::tools::writeFileAtomically(dir / name, jpeg);
     }
     std::clog << "zolvek-render-frames: wrote " << scene::kFrameCount << " frames to " << dir.string() << "\n";
   } catch (const std::exception& e) {
