@@ -73,30 +73,10 @@ constexpr auto kLarge = paint<kIconLarge>({
     ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
     "................................",
 });
-
-constexpr auto kSmall = paint<kIconSmall>({
-    "................",
-    "kkkkkkkkkkkkkkkk",
-    "kggggggggggggggk",
-    "kgbbbbbbccccccgk",
-    "kgbwwwwbcccggcgk",
-    "kgbbbbbbcccggcgk",
-    "kgbbbbbbccccccgk",
-    "kggggggggggggggk",
-    "kgdddddddddddwgk",
-    "kgdppmmppmmppwgk",
-    "kgdppmmppmmppwgk",
-    "kgdppmmppmmppwgk",
-    "kgdppppppppppwgk",
-    "kgwwwwwwwwwwwwgk",
-    "kggggggggggggggk",
-    "kkkkkkkkkkkkkkkk",
-});
 // clang-format on
 
 }  // namespace
 
 std::span<const std::uint32_t, kIconLarge * kIconLarge> icon32() { return kLarge; }
-std::span<const std::uint32_t, kIconSmall * kIconSmall> icon16() { return kSmall; }
 
 }  // namespace zolvek::assets
