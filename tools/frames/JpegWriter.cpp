@@ -54,7 +54,7 @@ bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, const std::uint
   cinfo.restart_interval = 0;
   cinfo.restart_in_rows = 0;
   cinfo.smoothing_factor = 0;
-  cinfo.dct_method = JDCT_ISLOW;  // exact integer transform: the same bytes on every machine
+  cinfo.dct_method = JDCT_ISLOW;  // integer transform: the same pixels give the same bytes with the same libjpeg
   cinfo.num_scans = 0;
   cinfo.scan_info = nullptr;  // one sequential scan
   const int sampling[3] = {2, 1, 1};

@@ -33,7 +33,9 @@ void forEachRow(int rows, unsigned threads, const std::function<void(int)>& body
   for (std::thread& t : pool) t.join();
 }
 
-// x to the n-th power by repeated squaring: exact same operations on every machine, unlike std::pow.
+// x to the n-th power by repeated squaring: a fixed sequence of multiplications, where std::pow leaves
+// the rounding to the C library. (The frames still call std::pow, sin, cos and atan2 elsewhere, so their
+// bytes hold only for the same toolchain and C library.)
 double power(double x, int n) {  // n >= 0
   double result = 1.0;
   for (; n > 0; n >>= 1, x *= x)
@@ -145,8 +147,8 @@ RgbImage Renderer::render(int frame, unsigned threads) const {
   view.sky = camera.toBody({0, 1, 0});
 
   // Pass 1: one sample at each pixel centre, with a roughly perceptual copy of its colour for edge tests.
-  const auto w = static_cast<std::size_t>(kWidth);
-  const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x); };
+  constexpr auto w = static_cast<std::size_t>(kWidth);
+  const auto at = [](int x, int y) { return static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x); };
   std::vector<Sample> centre(w * static_cast<std::size_t>(kHeight));
   std::vector<Vec3> tone(centre.size());
   forEachRow(kHeight, threads, [&](int y) {

@@ -1,6 +1,7 @@
 // Ray tracer of the frames: renders frame i (the mechanism turned by i * 15 degrees about its long axis) as
 // 8-bit RGB, each pixel computed on its own from fixed sample positions, so the result does not depend on
-// the number of threads.
+// the number of threads. From one build to another it is the same with the same toolchain and C library:
+// the shading calls std::pow, sin, cos and atan2, whose last bits may differ elsewhere.
 #pragma once
 
 #include <array>
