@@ -255,6 +255,7 @@ TEST(Delay, CountsFloorOfKPlusOneThenProcessesEventsOnce) {
       {"Empty", Value{}, 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Viewer v;
     v.form.k = c.k;
     const Value counter = MomentumAccess::delay(v.form);
@@ -271,6 +272,7 @@ TEST(KeyPress, CommandCharactersStoreTheirCodeAndNothingElseChanges) {
                                              {'*', 2},  {'.', 2}, {' ', 2}};
   for (int code = -32768; code <= 32767; ++code) {
     if (code == 27) continue;
+    SCOPED_TRACE("code " + std::to_string(code));
     ScriptedHost host;
     Momentum form(host);
     const Value sentinel = r4(7.5F);
@@ -303,12 +305,12 @@ TEST(KeyPress, EscapeEndsTheProgramInEveryState) {
       {"backward run", {{endOfPass(1), {key('-')}}}, endOfPass(4)},
       {"stopped", {{endOfPass(1), {key('.')}}}, endOfPass(4)},
       {"manual mode", {{endOfPass(1), {Click{}, Move{1.0F, 3.0F}}}}, endOfPass(4)},
-      {"code pending in the same processing", {}, endOfPass(2)},
+      {"code pending in the same processing", {{endOfPass(2), {key(',')}}}, endOfPass(2)},
   };
   for (const Case& c : cases) {
     Viewer v;
     for (const auto& [call, events] : c.events) v.host.at(call, events);
-    v.host.at(c.escapeAt, {Key{27}, key('.')});
+    v.host.at(c.escapeAt, {Key{27}, key('.')});  // after the case's own events of that processing
     v.host.stopAt(c.escapeAt + 5);
     const auto result = v.host.run(v.form);
     EXPECT_EQ(result.outcome, Outcome::Ended) << c.name;
@@ -339,6 +341,7 @@ TEST(MouseMove, AutomaticModeSetsThePaceOnly) {
       {"far corner", farX, farY, static_cast<float>(static_cast<double>(farX) * 30.0 * static_cast<double>(farY))},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScriptedHost host;
     Momentum form(host);
     form.n = i2(3);
@@ -391,6 +394,7 @@ TEST(MouseMove, ManualModeIssuesOneStepByTheDirectionOfY) {
       {"up then down", r4(4.0F), {2.0F, 2.5F}, 2},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScriptedHost host;
     Momentum form(host);
     form.nm = i2(1);
@@ -491,6 +495,7 @@ TEST(Click, ClickDuringLoadingStartsTheLoopInManualMode) {
       {"key then click: code put back when leaving", {key('-'), Click{}}, "1 2 3 1 0 23 ", i2(1)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     {
       Viewer v;
       v.host.at(5, c.loading);
@@ -519,6 +524,7 @@ TEST(Click, YyyCarriesOverBetweenManualPeriods) {
 
 TEST(DblClick, EndsTheProgramInEitherMode) {
   for (const bool manual : {false, true}) {
+    SCOPED_TRACE(manual ? "manual" : "automatic");
     Viewer v;
     if (manual) v.host.at(endOfPass(1), {Click{}});
     v.host.at(endOfPass(3), {Click{}, DblClick{}, key('.')});

@@ -335,27 +335,33 @@ TEST(ValueConversion, ToLong) {
 
 // --- character codes -----------------------------------------------------------------------------
 
+struct ChrCase {
+  const char* name;
+  std::int32_t code;
+  Outcome expected;
+};
+
 TEST(ValueChr, CodesToOneUnitTexts) {
-  const std::vector<ToLongCase> cases = {
-      {"32", i4(32), gives(text(u" "))},
-      {"42", i4(42), gives(text(u"*"))},
-      {"43", i4(43), gives(text(u"+"))},
-      {"44", i4(44), gives(text(u","))},
-      {"45", i4(45), gives(text(u"-"))},
-      {"46", i4(46), gives(text(u"."))},
-      {"47", i4(47), gives(text(u"/"))},
-      {"65", i4(65), gives(text(u"A"))},
-      {"0", i4(0), gives(text(std::u16string(1, u'\0')))},
-      {"65535", i4(65535), gives(text(u"\uffff"))},
-      {"-1 stands for 65535", i4(-1), gives(text(u"\uffff"))},
-      {"-32768 stands for 32768", i4(-32768), gives(text(u"\u8000"))},
-      {"65536", i4(65536), fails(ErrorNumber::InvalidCall)},
-      {"-32769", i4(-32769), fails(ErrorNumber::InvalidCall)},
-      {"Long minimum", i4(kLongMin), fails(ErrorNumber::InvalidCall)},
-      {"Long maximum", i4(kLongMax), fails(ErrorNumber::InvalidCall)},
+  const std::vector<ChrCase> cases = {
+      {"32", 32, gives(text(u" "))},
+      {"42", 42, gives(text(u"*"))},
+      {"43", 43, gives(text(u"+"))},
+      {"44", 44, gives(text(u","))},
+      {"45", 45, gives(text(u"-"))},
+      {"46", 46, gives(text(u"."))},
+      {"47", 47, gives(text(u"/"))},
+      {"65", 65, gives(text(u"A"))},
+      {"0", 0, gives(text(std::u16string(1, u'\0')))},
+      {"65535", 65535, gives(text(u"\uffff"))},
+      {"-1 stands for 65535", -1, gives(text(u"\uffff"))},
+      {"-32768 stands for 32768", -32768, gives(text(u"\u8000"))},
+      {"65536", 65536, fails(ErrorNumber::InvalidCall)},
+      {"-32769", -32769, fails(ErrorNumber::InvalidCall)},
+      {"Long minimum", kLongMin, fails(ErrorNumber::InvalidCall)},
+      {"Long maximum", kLongMax, fails(ErrorNumber::InvalidCall)},
   };
-  for (const ToLongCase& c : cases) {
-    expectOutcome("chr(" + std::string(c.name) + ")", outcomeOf([&c] { return chr(c.value.asLong()); }), c.expected);
+  for (const ChrCase& c : cases) {
+    expectOutcome("chr(" + std::string(c.name) + ")", outcomeOf([&c] { return chr(c.code); }), c.expected);
   }
 }
 
@@ -537,6 +543,7 @@ TEST(RuntimeErrorTest, NumbersAndMessages) {
       {ErrorNumber::AutomationError, "Run-time error '440':\n\nAutomation error"},
   };
   for (const auto& [number, message] : cases) {
+    SCOPED_TRACE("error " + std::to_string(static_cast<int>(number)));
     try {
       raise(number);
       ADD_FAILURE() << "raise(" << static_cast<int>(number) << ") returned";
