@@ -34,15 +34,17 @@ TEST(FrameDecoder, HandsOutEveryPictureOnce) {
     FrameDecoder decoder(spans(jpegs), workers);
     std::vector<int> seen(jpegs.size(), 0);
     while (auto frame = decoder.next()) {
-      ASSERT_LT(frame->index, jpegs.size());
+      ASSERT_LT(frame->index, jpegs.size()) << workers << " workers";
       ++seen[frame->index];
-      EXPECT_EQ(frame->image.width, 32);
-      EXPECT_TRUE(near(frame->image.rgb(5, 5), colourOf(frame->index))) << "picture " << frame->index;
+      EXPECT_EQ(frame->image.width, 32) << workers << " workers: picture " << frame->index;
+      EXPECT_TRUE(near(frame->image.rgb(5, 5), colourOf(frame->index)))
+          << workers << " workers: picture " << frame->index;
     }
     for (std::size_t i = 0; i < seen.size(); ++i) {
       EXPECT_EQ(seen[i], 1) << workers << " workers: picture " << i;
     }
-    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_FALSE(decoder.next().has_value()) << workers << " workers: a picture after the last";
+    EXPECT_EQ(decoder.decodedCount(), jpegs.size()) << workers << " workers";
   }
 }
 
@@ -60,11 +62,20 @@ TEST(FrameDecoder, NamesThePictureThatFails) {
   }
 }
 
+// Abandoned after its first picture, with 199 left: the workers end after the pictures they are on
+// and start no other. Each picture takes a few milliseconds to decode, so that the few the workers
+// may take while the first one is handed out stay far below all of them.
 TEST(FrameDecoder, StopsWhenAbandoned) {
-  const auto jpegs = pictures(200);
-  FrameDecoder decoder(spans(jpegs), 2);
+  const auto large = encodeJpeg(makeImage(1024, 768, [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 1031); }));
+  const std::vector<std::span<const std::uint8_t>> jpegs(200, large);
+  FrameDecoder decoder(jpegs, 2);
   ASSERT_TRUE(decoder.next().has_value());
-  // Destruction with most pictures left must stop the workers, not decode the rest.
+  decoder.abandon();
+  const std::size_t decoded = decoder.decodedCount();
+  EXPECT_GE(decoded, 1u);
+  EXPECT_LE(decoded, jpegs.size() / 4) << decoded << " of " << jpegs.size() << " pictures decoded after abandon()";
+  EXPECT_FALSE(decoder.next().has_value()) << "a picture handed out after abandon()";
+  EXPECT_EQ(decoder.decodedCount(), decoded) << "pictures decoded after the workers ended";
 }
 
 }  // namespace

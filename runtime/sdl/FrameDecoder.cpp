@@ -11,20 +11,26 @@ FrameDecoder::FrameDecoder(std::vector<std::span<const std::uint8_t>> jpegs, uns
   try {
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
   } catch (...) {
-    stop();
+    abandon();
     throw;
   }
 }
 
-FrameDecoder::~FrameDecoder() { stop(); }
+FrameDecoder::~FrameDecoder() { abandon(); }
 
-void FrameDecoder::stop() {
+void FrameDecoder::abandon() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    abandoned_ = true;
   }
   for (auto& t : workers_) t.join();
   workers_.clear();
+}
+
+std::size_t FrameDecoder::decodedCount() {
+  std::lock_guard lock(mutex_);
+  return decoded_;
 }
 
 unsigned FrameDecoder::defaultWorkers(std::size_t pictures) {
@@ -47,6 +53,7 @@ void FrameDecoder::work() {
       decoder->decode(jpegs_[index], image);
       std::lock_guard lock(mutex_);
       ready_.push_back(Frame{index, std::move(image)});
+      ++decoded_;
     } catch (const std::exception& e) {
       std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::make_exception_ptr(FrameDecodeError(index, e.what()));
@@ -58,7 +65,7 @@ void FrameDecoder::work() {
 
 std::optional<FrameDecoder::Frame> FrameDecoder::next() {
   std::unique_lock lock(mutex_);
-  if (handedOut_ == jpegs_.size()) return std::nullopt;
+  if (abandoned_ || handedOut_ == jpegs_.size()) return std::nullopt;
   frameReady_.wait(lock, [this] { return !ready_.empty() || failure_; });
   if (failure_) std::rethrow_exception(failure_);
   Frame frame = std::move(ready_.front());

@@ -38,30 +38,38 @@ class FrameDecoder {
   // Starts `workers` threads at once (clamped to 1 .. the number of pictures). The workers take the
   // pictures in index order. The JPEG bytes must outlive the decoder.
   FrameDecoder(std::vector<std::span<const std::uint8_t>> jpegs, unsigned workers);
-  ~FrameDecoder();  // abandons what is not decoded yet and joins the workers
+  ~FrameDecoder();  // abandon()
   FrameDecoder(const FrameDecoder&) = delete;
   FrameDecoder& operator=(const FrameDecoder&) = delete;
 
-  // The next decoded picture, in the order they finish; nullopt once every picture was handed out.
-  // Blocks while none is ready. Throws FrameDecodeError when a picture failed; the rest are abandoned.
+  // The next decoded picture, in the order they finish; nullopt once every picture was handed out,
+  // and after abandon(). Blocks while none is ready. Throws FrameDecodeError when a picture failed;
+  // the rest are abandoned.
   std::optional<Frame> next();
+
+  // Leaves the pictures that no worker has started on undecoded, and waits for the workers to end.
+  void abandon();
+
+  // The pictures decoded so far (handed out or not).
+  std::size_t decodedCount();
 
   // The machine's cores, 1 to `pictures`.
   static unsigned defaultWorkers(std::size_t pictures);
 
  private:
   void work();
-  void stop();
 
   std::vector<std::span<const std::uint8_t>> jpegs_;
 
   std::mutex mutex_;
   std::condition_variable frameReady_;
   std::size_t claimed_ = 0;    // pictures taken by a worker
+  std::size_t decoded_ = 0;    // pictures decoded
   std::size_t handedOut_ = 0;  // pictures given to the consumer
   std::deque<Frame> ready_;
   std::exception_ptr failure_;
-  bool stopping_ = false;
+  bool stopping_ = false;   // the workers take no more pictures
+  bool abandoned_ = false;  // by abandon(): next() hands out nothing more
 
   std::vector<std::thread> workers_;  // last: started once everything above exists
 };
