@@ -11,7 +11,6 @@
 #include "bench/bench_support.h"
 #include "harness/ChildProcess.h"
 #include "runtime/sdl/SdlHost.h"
-#include "runtime/sdl/TexturePicture.h"
 
 namespace {
 
@@ -26,8 +25,9 @@ class FirstFrameForm final : public bench::BenchmarkForm {
     host_.showPicture(host_.imagePicture(1));
     for (int call = 0; call < 23; ++call) host_.doEvents();  // as the loading does: the uploads
     for (int k = 1; k <= 24; ++k) {
-      if (!dynamic_cast<const runtime::TexturePicture&>(*host_.imagePicture(k)).uploaded()) std::abort();
+      if (!host_.pictureUploaded(k)) std::abort();
     }
+    if (host_.decodedBytesKept() != 0) std::abort();  // no decoded pixels beside the textures
     peakKb = harness::statusKilobytes("self", "VmHWM");
     rssKb = harness::statusKilobytes("self", "VmRSS");
     host_.end();

@@ -2,18 +2,27 @@
 // Picture1 shows, event processing, the end of the program. Run-time errors are RuntimeError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace zolvek::runtime {
 
-// A decoded picture. Where its pixels live (a texture on the display, memory) is the host's affair;
-// the window's code only passes references around.
-class Picture {
+// A picture of an image control, as the window's code holds it: a handle, made by the platform that
+// holds the picture, one per picture. Where the pixels live (a texture on the display, memory) is
+// that platform's affair. The platform finds its own record of a picture by the handle's slot, and
+// knows the handle for one of its own when the handle in that slot is this very one.
+class Picture final {
  public:
-  virtual ~Picture() = default;
-  virtual int width() const = 0;
-  virtual int height() const = 0;
+  Picture(std::size_t slot, int width, int height) : slot_(slot), width_(width), height_(height) {}
+  std::size_t slot() const { return slot_; }  // the number its platform knows it by
+  int width() const { return width_; }         // pixels
+  int height() const { return height_; }
+
+ private:
+  std::size_t slot_;
+  int width_;
+  int height_;
 };
 using PictureRef = std::shared_ptr<const Picture>;
 

@@ -57,11 +57,10 @@ TEST(Jpeg, DecoderReusesItsBufferAcrossSizes) {
 }
 
 TEST(Jpeg, MemoryPictureKeepsTheDecodedPixels) {
-  const PictureRef picture = MemoryPicture::fromJpeg(encodeJpeg(makeImage(48, 32, blockColour)));
+  const auto picture = MemoryPicture::fromJpeg(encodeJpeg(makeImage(48, 32, blockColour)));
   EXPECT_EQ(picture->width(), 48);
   EXPECT_EQ(picture->height(), 32);
-  const auto& memory = dynamic_cast<const MemoryPicture&>(*picture);
-  EXPECT_TRUE(near(memory.image().rgb(40, 24), blockColour(40, 24)));
+  EXPECT_TRUE(near(picture->image().rgb(40, 24), blockColour(40, 24))) << hex(picture->image().rgb(40, 24));
 }
 
 // The offset of the first SOF0 marker's height field.

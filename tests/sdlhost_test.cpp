@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,7 +21,8 @@
 #include "runtime/sdl/Jpeg.h"
 #include "runtime/values/RuntimeError.h"
 #include "runtime/sdl/SdlHost.h"
-#include "runtime/sdl/TexturePicture.h"
+#include "runtime/sdl/PictureTable.h"
+#include "runtime/sdl/SdlPtr.h"
 #include "tests/jpeg_fixture.h"
 
 namespace zolvek::runtime {
@@ -39,10 +41,10 @@ constexpr float kScaleWidth = 14.882831573486328f, kScaleHeight = 29.84375f;
 constexpr std::uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00;
 std::uint32_t colourOf(int k) { return static_cast<std::uint32_t>(0xC00000 | (k * 9) << 8 | 0x20); }
 
-std::string storedTitle() {
-  return std::string(27, ' ') + "Zolvek" + std::string(7, ' ') + "Two in-line even-firing vibration-free" +
-         std::string(46, ' ') + "Use:  , . / mouse" + std::string(6, ' ') + "ESC to Quit";
-}
+// 158 characters: 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, the way out.
+constexpr char kTitle[] =
+    "                           Zolvek       Two in-line even-firing vibration-free"
+    "                                              Use:  , . / mouse      ESC to Quit";
 
 const std::vector<std::vector<std::uint8_t>>& frameJpegs() {
   static const auto jpegs = [] {
@@ -59,7 +61,7 @@ const std::vector<std::vector<std::uint8_t>>& frameJpegs() {
 
 WindowSpec testWindow(const std::vector<std::vector<std::uint8_t>>& jpegs = frameJpegs()) {
   WindowSpec window;
-  window.title = storedTitle();
+  window.title = kTitle;
   window.clientWidth = 1018;
   window.clientHeight = 743;
   window.pictureBox = {0, 0, 1018, 768};
@@ -194,7 +196,7 @@ TEST_F(SdlHostTest, BuildsTheWindowFromTheLayout) {
   form.activate = [&] {
     SDL_Window* window = host.window();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), storedTitle());
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), kTitle);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(window)).size(), 158u);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
@@ -231,32 +233,166 @@ TEST_F(SdlHostTest, HoldsEachPictureOnceAndShowsOnlyItsOwn) {
         EXPECT_EQ(e.number(), ErrorNumber::SubscriptOutOfRange) << "Image" << k;
       }
     }
-    const auto memory = MemoryPicture::fromJpeg(frameJpegs()[0]);
-    EXPECT_FALSE(host.showPicture(memory)) << "a picture of another kind";
-    EXPECT_FALSE(host.showPicture(nullptr));
+    struct Foreign {
+      const char* name;
+      PictureRef picture;
+    };
+    const Foreign foreign[] = {
+        {"a handle made by hand, naming Image3's slot", std::make_shared<const Picture>(2, 1024, 768)},
+        {"a handle naming no slot", std::make_shared<const Picture>(24, 1024, 768)},
+        {"null", nullptr},
+    };
+    for (const Foreign& f : foreign) {
+      EXPECT_FALSE(host.showPicture(f.picture)) << f.name;
+      EXPECT_EQ(host.shownPicture(), nullptr) << f.name;
+    }
     EXPECT_TRUE(host.showPicture(host.imagePicture(3)));
     EXPECT_EQ(host.shownPicture(), host.imagePicture(3));
   };
   EXPECT_EQ(host.run(form), 0);
 }
 
+TEST_F(SdlHostTest, ShowsNoPictureOfAnEarlierRun) {
+  PictureRef earlier;
+  form.activate = [&] { earlier = host.imagePicture(1); };
+  ASSERT_EQ(host.run(form), 0);
+  ASSERT_NE(earlier, nullptr);
+  form.activate = [&] {
+    EXPECT_FALSE(host.showPicture(earlier)) << "Image1's picture of the earlier run";
+    EXPECT_NE(host.imagePicture(1), earlier) << "each run makes its own pictures";
+    EXPECT_TRUE(host.showPicture(host.imagePicture(1)));
+  };
+  EXPECT_EQ(host.run(form), 0);
+}
+
+// The decoded pixels of a picture are freed at its upload: what the host keeps of them is always
+// that of the pictures not uploaded yet.
 TEST_F(SdlHostTest, UploadsImage1BeforeActivationAndTheOthersOnePerEventCall) {
+  constexpr std::size_t kPictureBytes = 1024 * 768 * 4;
   auto uploadedCount = [&] {
     int n = 0;
-    for (int k = 1; k <= 24; ++k) n += dynamic_cast<const TexturePicture&>(*host.imagePicture(k)).uploaded() ? 1 : 0;
+    for (int k = 1; k <= 24; ++k) n += host.pictureUploaded(k) ? 1 : 0;
     return n;
   };
   form.activate = [&] {
-    EXPECT_TRUE(dynamic_cast<const TexturePicture&>(*host.imagePicture(1)).uploaded());
+    EXPECT_TRUE(host.pictureUploaded(1));
     EXPECT_EQ(uploadedCount(), 1);
+    EXPECT_EQ(host.decodedBytesKept(), 23 * kPictureBytes) << "before the activation";
     ASSERT_TRUE(host.showPicture(host.imagePicture(24))) << "shown before its turn";
-    EXPECT_TRUE(dynamic_cast<const TexturePicture&>(*host.imagePicture(24)).uploaded());
+    EXPECT_TRUE(host.pictureUploaded(24));
+    EXPECT_EQ(host.decodedBytesKept(), 22 * kPictureBytes) << "Image24 shown";
     for (int call = 1; call <= 23; ++call) {
       host.doEvents();
-      EXPECT_EQ(uploadedCount(), std::min(2 + call, 24)) << "after event processing call " << call;
+      const int uploaded = std::min(2 + call, 24);
+      EXPECT_EQ(uploadedCount(), uploaded) << "after event processing call " << call;
+      EXPECT_EQ(host.decodedBytesKept(), static_cast<std::size_t>(24 - uploaded) * kPictureBytes)
+          << "after event processing call " << call;
     }
+    for (int k : {0, 25}) EXPECT_FALSE(host.pictureUploaded(k)) << "Image" << k;
   };
   EXPECT_EQ(host.run(form), 0);
+  EXPECT_FALSE(host.pictureUploaded(1)) << "after the run";
+  EXPECT_EQ(host.decodedBytesKept(), 0u) << "after the run";
+}
+
+// ---- The picture table -----------------------------------------------------------------------------
+
+// Pictures of 8 x 4 pixels in a table whose textures a software renderer on a surface makes.
+class PictureTableTest : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kPictureBytes = 8 * 4 * 4;
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    surface_ = sdlOwn(SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_XRGB8888),
+                      "SDL_CreateRGBSurfaceWithFormat");
+    renderer_ = sdlOwn(SDL_CreateSoftwareRenderer(surface_.get()), "SDL_CreateSoftwareRenderer");
+  }
+  void TearDown() override {
+    table_ = PictureTable{};  // its textures go before the renderer
+    renderer_.reset();
+    surface_.reset();
+    SDL_Quit();
+  }
+
+  static PixelImage picture() {
+    PixelImage image;
+    image.width = 8;
+    image.height = 4;
+    image.pixels.resize(kPictureBytes);
+    return image;
+  }
+  // A table of `slots` slots, each filled but those in `empty`.
+  PictureTable& fill(std::size_t slots, std::set<std::size_t> empty = {}) {
+    table_ = PictureTable(renderer_.get(), slots);
+    for (std::size_t i = 0; i < slots; ++i) {
+      if (empty.count(i) == 0) table_.add(i, picture());
+    }
+    return table_;
+  }
+
+  SdlPtr<SDL_Surface> surface_;
+  SdlPtr<SDL_Renderer> renderer_;
+  PictureTable table_;
+};
+
+TEST_F(PictureTableTest, FindsOnlyTheHandlesItMade) {
+  PictureTable& table = fill(4, {3});
+  PictureTable other(renderer_.get(), 1);
+  other.add(0, picture());
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_NE(table.handle(i), nullptr) << "slot " << i;
+    EXPECT_EQ(table.handle(i)->slot(), i) << "slot " << i;
+    EXPECT_EQ(table.handle(i)->width(), 8) << "slot " << i;
+    EXPECT_EQ(table.handle(i)->height(), 4) << "slot " << i;
+    EXPECT_EQ(table.find(table.handle(i).get()), i) << "slot " << i << "'s own handle";
+  }
+  EXPECT_EQ(table.handle(3), nullptr) << "the empty slot";
+  struct Case {
+    const char* name;
+    PictureRef picture;
+  };
+  const Case foreign[] = {
+      {"null", nullptr},
+      {"made by hand, naming slot 1", std::make_shared<const Picture>(1, 8, 4)},
+      {"another table's, naming slot 0", other.handle(0)},
+      {"naming the empty slot 3", std::make_shared<const Picture>(3, 8, 4)},
+      {"naming slot 4, past the end", std::make_shared<const Picture>(4, 8, 4)},
+  };
+  for (const Case& c : foreign) EXPECT_EQ(table.find(c.picture.get()), std::nullopt) << c.name;
+  other = PictureTable{};
+}
+
+TEST_F(PictureTableTest, UploadsInSlotOrderOrWhenWantedOnceAndFreesThePixels) {
+  PictureTable& table = fill(4);
+  EXPECT_EQ(table.decodedBytes(), 4 * kPictureBytes) << "before any upload";
+  std::vector<SDL_Texture*> textures(4, nullptr);
+  struct Step {
+    const char* name;
+    std::function<bool()> act;  // what it gives: for uploadNext(), whether all are uploaded
+    bool gives;
+    std::vector<bool> uploaded;
+  };
+  const Step steps[] = {
+      {"uploadNext: slot 0", [&] { return table.uploadNext(); }, false, {true, false, false, false}},
+      {"texture(2): before its turn", [&] { return (textures[2] = table.texture(2)) != nullptr; }, true,
+       {true, false, true, false}},
+      {"uploadNext: slot 1", [&] { return table.uploadNext(); }, false, {true, true, true, false}},
+      {"uploadNext: slot 3, past slot 2", [&] { return table.uploadNext(); }, true, {true, true, true, true}},
+      {"uploadNext: nothing left", [&] { return table.uploadNext(); }, true, {true, true, true, true}},
+      {"texture(2) again: the same texture", [&] { return table.texture(2) == textures[2]; }, true,
+       {true, true, true, true}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.act(), step.gives) << step.name;
+    std::size_t notUploaded = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(table.uploaded(i), step.uploaded[i]) << step.name << ": slot " << i;
+      if (!step.uploaded[i]) ++notUploaded;
+    }
+    EXPECT_EQ(table.decodedBytes(), notUploaded * kPictureBytes) << step.name << ": the pixels kept";
+  }
 }
 
 // ---- How a run ends -------------------------------------------------------------------------------
@@ -503,9 +639,12 @@ TEST_F(SdlHostTest, PaintsTheBorderAndThePictureUnscaledAndClipped) {
   form.activate = [&] {
     host.doEvents();  // the window was shown: a paint of the empty Picture1 (border, face)
     const std::size_t before = paints.size();
-    for (const auto& seen : paints) {
-      EXPECT_TRUE(test::near(seen[7], 0xD4D4D4, 2)) << "empty inner area: got " << std::hex << seen[7];
-      EXPECT_EQ(seen[0], 0x808080u) << std::hex << seen[0];
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+      const auto& seen = paints[i];
+      EXPECT_TRUE(test::near(seen[7], 0xD4D4D4, 2))
+          << "paint " << i << " of the empty Picture1, inner area: got " << std::hex << seen[7];
+      EXPECT_EQ(seen[0], 0x808080u) << "paint " << i << " of the empty Picture1, " << probes[0].name << ": got "
+                                    << std::hex << seen[0];
     }
 
     ASSERT_TRUE(host.showPicture(host.imagePicture(1)));

@@ -1,5 +1,5 @@
 // JPEG decoding into packed 32-bit pixels that a display texture takes without conversion, and a
-// picture that keeps its pixels in memory.
+// decoded picture kept in memory.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "runtime/sdl/PageAllocator.h"
-#include "runtime/Platform.h"
 
 namespace zolvek::runtime {
 
@@ -62,16 +61,17 @@ class JpegDecoder {
 // Decodes with a decompressor of its own. Throws JpegError.
 PixelImage decodeJpeg(std::span<const std::uint8_t> jpeg);
 
-// A picture whose pixels stay in memory: for tests and tools.
-class MemoryPicture final : public Picture {
+// A decoded picture kept in memory, with its size: for tests and tools. (The host's pictures are
+// handles; their pixels belong to its picture table.)
+class MemoryPicture {
  public:
   explicit MemoryPicture(PixelImage image) : image_(std::move(image)) {}
-  static PictureRef fromJpeg(std::span<const std::uint8_t> jpeg) {
+  static std::shared_ptr<const MemoryPicture> fromJpeg(std::span<const std::uint8_t> jpeg) {
     return std::make_shared<const MemoryPicture>(decodeJpeg(jpeg));
   }
 
-  int width() const override { return image_.width; }
-  int height() const override { return image_.height; }
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
   const PixelImage& image() const { return image_; }
 
  private:

@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <cmath>
 #include <iostream>
 #include <string_view>
-#include <vector>
 
-#include "runtime/values/CountedLoop.h"
 #include "runtime/sdl/FrameDecoder.h"
-#include "runtime/values/RuntimeError.h"
+#include "runtime/sdl/PictureTable.h"
 #include "runtime/sdl/SdlPtr.h"
-#include "runtime/sdl/TexturePicture.h"
+#include "runtime/sdl/SdlVideo.h"
+#include "runtime/values/CountedLoop.h"
+#include "runtime/values/RuntimeError.h"
 
 namespace zolvek::runtime {
 namespace {
@@ -30,11 +29,6 @@ constexpr Colour kShadow{128, 128, 128};
 constexpr Colour kDarkShadow{64, 64, 64};
 constexpr Colour kHighlight{255, 255, 255};
 constexpr Colour kLight{212, 212, 212};
-
-bool headlessVideo() {
-  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
-  return driver != nullptr && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
-}
 
 // The UTF-16 code units of a UTF-8 text; a malformed sequence gives U+FFFD.
 std::u16string utf16(std::string_view utf8) {
@@ -112,28 +106,11 @@ void fill(SDL_Renderer* renderer, Colour c, std::span<const SDL_Rect> rects) {
 }  // namespace
 
 struct SdlHost::Session {
-  struct Library {
-    Library() {
-      SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
-      sdlCheck(SDL_Init(SDL_INIT_VIDEO), "SDL_Init");
-    }
-    ~Library() { SDL_Quit(); }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-  };
-
-  Library library;  // first in, last out
+  SdlVideo video;  // first in, last out
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
-  std::vector<std::shared_ptr<TexturePicture>> pictures;  // pictures[K - 1]: image control K's
-  std::size_t nextUpload = 0;  // pictures before it are uploaded
-  std::future<PaceCalibration> pace;  // measured while the pictures decode; applied in doEvents()
-
-  ~Session() {
-    for (auto& p : pictures) {
-      if (p) p->release();  // references held elsewhere must not outlive the renderer's textures
-    }
-  }
+  PictureTable pictures;  // after the renderer: its textures go first
+  std::future<PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
 };
 
 SdlHost::SdlHost(WindowSpec window, IconImage icon)
@@ -152,6 +129,13 @@ std::uint32_t SdlHost::windowId() const {
   return session_ && session_->window ? SDL_GetWindowID(session_->window.get()) : 0;
 }
 
+bool SdlHost::pictureUploaded(int number) const {
+  if (!session_ || number < 1 || static_cast<std::size_t>(number) > session_->pictures.size()) return false;
+  return session_->pictures.uploaded(static_cast<std::size_t>(number - 1));
+}
+
+std::size_t SdlHost::decodedBytesKept() const { return session_ ? session_->pictures.decodedBytes() : 0; }
+
 // ---- Run -------------------------------------------------------------------------------------
 
 int SdlHost::run(FormEvents& form) {
@@ -163,6 +147,9 @@ int SdlHost::run(FormEvents& form) {
     idle();
   } catch (const ProgramEnd&) {
     status = 0;
+  } catch (const NoDisplayError& e) {
+    std::cerr << "zolvek: " << e.what() << std::endl;  // no message box: there is nowhere to show one
+    status = 1;
   } catch (const RuntimeError& e) {
     reportError(e.message());
     status = 1;
@@ -184,67 +171,96 @@ int SdlHost::run(FormEvents& form) {
   return status;
 }
 
+// ---- Start -----------------------------------------------------------------------------------
+
 void SdlHost::start() {
+  checkLayout();
+  FrameDecoder decoder = startDecoding();  // on all cores, through the next four steps
+  openDisplay();
+  createWindow();
+  setIcon();
+  createRenderer();
+  collectPictures(decoder);
+  uploadFirstPicture();
+  startPaceMeasurement();
+  showWindow();
+}
+
+void SdlHost::checkLayout() const {
   if (clientWidth_ <= 0 || clientHeight_ <= 0 || inner_.w <= 0 || inner_.h <= 0) {
     throw std::runtime_error("the window layout gives a client area of " + std::to_string(clientWidth_) + " x " +
                              std::to_string(clientHeight_) + " pixels and a picture area of " +
                              std::to_string(picture1_.w) + " x " + std::to_string(picture1_.h) +
                              ": too small to show anything");
   }
+}
 
-  // Decoding starts first and runs on all cores while SDL starts and the window is built.
-  FrameDecoder decoder(spec_.pictures, FrameDecoder::defaultWorkers(spec_.pictures.size()));
+FrameDecoder SdlHost::startDecoding() const {
+  return FrameDecoder(spec_.pictures, FrameDecoder::defaultWorkers(spec_.pictures.size()));
+}
 
+void SdlHost::openDisplay() {
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   session_ = std::make_unique<Session>();
-  session_->pictures.resize(spec_.pictures.size());
+}
+
+void SdlHost::createWindow() {
   session_->window = sdlOwn(SDL_CreateWindow(spec_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                              clientWidth_, clientHeight_, SDL_WINDOW_HIDDEN),
                             "SDL_CreateWindow");
-  SDL_Window* window = session_->window.get();
+}
 
-  if (!icon_.argb.empty()) {
-    if (icon_.argb.size() != static_cast<std::size_t>(icon_.width) * static_cast<std::size_t>(icon_.height)) {
-      throw std::runtime_error("the icon's pixels do not fill " + std::to_string(icon_.width) + " x " +
-                               std::to_string(icon_.height));
-    }
-    // SDL copies the pixels when it sets the icon; the surface only borrows them until then.
-    auto surface = sdlOwn(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon_.argb.data()), icon_.width,
-                                                             icon_.height, 32, icon_.width * 4, SDL_PIXELFORMAT_ARGB8888),
-                          "SDL_CreateRGBSurfaceWithFormatFrom");
-    SDL_SetWindowIcon(window, surface.get());
+void SdlHost::setIcon() {
+  if (icon_.argb.empty()) return;
+  if (icon_.argb.size() != static_cast<std::size_t>(icon_.width) * static_cast<std::size_t>(icon_.height)) {
+    throw std::runtime_error("the icon's pixels do not fill " + std::to_string(icon_.width) + " x " +
+                             std::to_string(icon_.height));
   }
+  // SDL copies the pixels when it sets the icon; the surface only borrows them until then.
+  auto surface = sdlOwn(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon_.argb.data()), icon_.width,
+                                                           icon_.height, 32, icon_.width * 4, SDL_PIXELFORMAT_ARGB8888),
+                        "SDL_CreateRGBSurfaceWithFormatFrom");
+  SDL_SetWindowIcon(session_->window.get(), surface.get());
+}
 
-  // Accelerated where there is such a driver, else software; synchronised with the display where
-  // the driver can, so that no frame is ever shown torn.
+// Accelerated where there is such a driver, else software; synchronised with the display where the
+// driver can, so that no frame is ever shown torn.
+void SdlHost::createRenderer() {
   SDL_Renderer* renderer = nullptr;
   constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED, kSoftware = SDL_RENDERER_SOFTWARE,
                    kVsync = SDL_RENDERER_PRESENTVSYNC;
   for (const Uint32 flags : {kAccelerated | kVsync, kAccelerated, kSoftware | kVsync, kSoftware}) {
-    renderer = SDL_CreateRenderer(window, -1, flags);
+    renderer = SDL_CreateRenderer(session_->window.get(), -1, flags);
     if (renderer != nullptr) break;
   }
   session_->renderer = sdlOwn(renderer, "SDL_CreateRenderer");
+}
 
-  // Every picture is decoded before the window is shown. Uploading one costs about as much as
-  // decoding it and must happen on this thread, so only Image1's, the first shown, is uploaded
-  // now; the others during the next event processing calls, one a call (see doEvents()).
+// Every picture is decoded before the window is shown; each goes into its slot of the picture
+// table, which decides when it becomes a texture.
+void SdlHost::collectPictures(FrameDecoder& decoder) {
+  session_->pictures = PictureTable(session_->renderer.get(), spec_.pictures.size());
   try {
-    while (auto frame = decoder.next()) {
-      auto picture = std::make_shared<TexturePicture>(std::move(frame->image), session_.get());
-      if (frame->index == 0) picture->upload(renderer);
-      session_->pictures[frame->index] = std::move(picture);
-    }
+    while (auto frame = decoder.next()) session_->pictures.add(frame->index, std::move(frame->image));
   } catch (const FrameDecodeError& e) {
     throw std::runtime_error("the picture of Image" + std::to_string(e.index() + 1) + " cannot be shown: " + e.what());
   }
+}
 
-  // The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
-  // free, while the window appears and the pictures upload; doEvents() puts it in force.
+// The first in the table's order is Image1's, the first shown: it is a texture before the
+// activation, so that the first frame shows at once.
+void SdlHost::uploadFirstPicture() { session_->pictures.uploadNext(); }
+
+// The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
+// free, while the window appears and the pictures upload; doEvents() puts it in force.
+void SdlHost::startPaceMeasurement() {
   if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+}
 
+void SdlHost::showWindow() {
   SDL_StartTextInput();
-  SDL_ShowWindow(window);
-  SDL_RaiseWindow(window);
+  SDL_ShowWindow(session_->window.get());
+  SDL_RaiseWindow(session_->window.get());
 }
 
 // Form_Activate came back: go on as the platform's own event loop.
@@ -269,22 +285,22 @@ void SdlHost::reportError(const std::string& message) {
 
 PictureRef SdlHost::imagePicture(int number) {
   if (number < 1 || number > static_cast<int>(spec_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
-  if (!session_ || !session_->pictures[static_cast<std::size_t>(number - 1)]) raise(ErrorNumber::AutomationError);
-  return session_->pictures[static_cast<std::size_t>(number - 1)];
+  const auto slot = static_cast<std::size_t>(number - 1);
+  if (!session_ || slot >= session_->pictures.size() || !session_->pictures.handle(slot)) {
+    raise(ErrorNumber::AutomationError);
+  }
+  return session_->pictures.handle(slot);
 }
 
 bool SdlHost::showPicture(PictureRef picture) {
-  const auto* given = dynamic_cast<const TexturePicture*>(picture.get());
-  if (!session_ || given == nullptr || given->owner() != session_.get()) return false;
-  if (!given->uploaded()) {
-    try {
-      for (auto& p : session_->pictures) {
-        if (p.get() == given) p->upload(session_->renderer.get());
-      }
-    } catch (const SdlError& e) {
-      std::cerr << "zolvek: " << e.what() << std::endl;
-      return false;
-    }
+  if (!session_) return false;
+  const std::optional<std::size_t> slot = session_->pictures.find(picture.get());
+  if (!slot) return false;  // null, or not a picture of this run
+  try {
+    session_->pictures.texture(*slot);  // a picture shown before its turn is uploaded now
+  } catch (const SdlError& e) {
+    std::cerr << "zolvek: " << e.what() << std::endl;
+    return false;
   }
   shown_ = std::move(picture);
   repaintDue_ = true;
@@ -296,16 +312,8 @@ void SdlHost::doEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
-  const bool allUploaded = uploadNext();
+  const bool allUploaded = session_->pictures.uploadNext();
   applyPace(allUploaded);
-}
-
-bool SdlHost::uploadNext() {
-  auto& pictures = session_->pictures;
-  auto& next = session_->nextUpload;
-  while (next < pictures.size() && pictures[next]->uploaded()) ++next;
-  if (next < pictures.size()) pictures[next++]->upload(session_->renderer.get());
-  return next == pictures.size();
 }
 
 // The pace goes into force as soon as it is measured, and at the latest once every picture is
@@ -418,8 +426,7 @@ void SdlHost::setCapture(bool on) {
 
 void SdlHost::paint() {
   SDL_Renderer* renderer = session_->renderer.get();
-  // showPicture() lets in only this session's texture pictures.
-  const auto* picture = static_cast<const TexturePicture*>(shown_.get());
+  const Picture* picture = shown_.get();  // one of this run's: showPicture() lets in no other
 
   const bool picture1CoversClient = picture1_.x <= 0 && picture1_.y <= 0 && picture1_.x + picture1_.w >= clientWidth_ &&
                                     picture1_.y + picture1_.h >= clientHeight_;
@@ -447,7 +454,7 @@ void SdlHost::paint() {
     // Unscaled from the inner area's top-left corner, clipped to the inner area.
     const SDL_Rect source{0, 0, std::min(picture->width(), inner_.w), std::min(picture->height(), inner_.h)};
     const SDL_Rect target{inner_.x, inner_.y, source.w, source.h};
-    sdlCheck(SDL_RenderCopy(renderer, picture->texture(), &source, &target), "SDL_RenderCopy");
+    sdlCheck(SDL_RenderCopy(renderer, session_->pictures.texture(picture->slot()), &source, &target), "SDL_RenderCopy");
   }
   SDL_RenderPresent(renderer);
   repaintDue_ = false;

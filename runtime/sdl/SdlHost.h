@@ -1,10 +1,16 @@
-// The window's host on SDL2: builds the window Momentum from its layout, decodes and uploads the
-// 24 pictures, delivers the activation and the events of Picture1, paints Picture1, ends the program.
+// runtime/sdl: the platform on SDL2. This host; its picture table (PictureTable); JPEG decoding
+// (Jpeg) and the decoding of a picture set on worker threads (FrameDecoder); the start of SDL on a
+// real display (SdlVideo).
 //
-// Start-up: the 24 pictures are decoded on all cores while SDL starts, all before the window is
-// shown and activated. Then the pace of the counted loop (one iteration: 50 ns) is measured on a
-// thread of its own; it is in force once every picture is uploaded, before the first wait. Each becomes a static texture once, on this thread: Image1's before the
-// activation, the others one per event processing call (the loading's), or when first shown.
+// The host builds the window from its spec (WindowSpec), decodes and uploads the pictures of the
+// image controls, delivers the activation and the events of Picture1, paints Picture1, ends the
+// program.
+//
+// Start-up, in titled steps (start()): the 24 pictures are decoded on all cores while SDL starts
+// and the window and renderer are made; Image1's picture is uploaded; the pace of the counted loop
+// (one iteration: 50 ns) starts to be measured on a thread of its own; the window is shown and
+// activated. The pace is in force once every picture is uploaded, before the first wait. The other
+// pictures become textures one per event processing call (the loading's), or when first shown.
 //
 // Platform rules kept here:
 //  - Client area, Picture1 and its inner area come from the window's spec; Picture1's border is
@@ -19,9 +25,11 @@
 //    gives DblClick and its release no Click.
 //  - The close box (and SIGTERM/SIGINT, which SDL turns into a quit request) ends the program as
 //    Escape does: the window is hidden and the program ends with status 0.
+//  - Without a display the start fails with "no display: ..." and status 1 (see SdlVideo.h).
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,7 +47,7 @@ union SDL_Event;
 
 namespace zolvek::runtime {
 
-class TexturePicture;
+class FrameDecoder;
 
 // A window icon: 32-bit ARGB pixels (0xAARRGGBB), rows top to bottom.
 struct IconImage {
@@ -58,7 +66,8 @@ class SdlHost final : public Platform {
   // Starts SDL, creates the window, decodes the pictures, shows the window and runs
   // form.Form_Activate(); should that return, goes on delivering events until the program ends.
   // Returns the exit status: 0 when the program was ended (end(), close box), 1 after a run-time
-  // error or any other failure, whose message went to standard error and a message box.
+  // error or any other failure, whose message went to standard error and a message box (none
+  // without a display).
   // SDL is shut down again before it returns.
   int run(FormEvents& form);
 
@@ -81,6 +90,10 @@ class SdlHost final : public Platform {
   SDL_Renderer* renderer() const;
   // The picture Picture1 shows, or null.
   const PictureRef& shownPicture() const { return shown_; }
+  // While run() runs: whether Image<number>'s picture is a texture yet (false outside 1 .. 24), and
+  // the bytes of decoded pixels still kept beside the textures (those of the pictures not uploaded).
+  bool pictureUploaded(int number) const;
+  std::size_t decodedBytesKept() const;
   // The pace of the counted loop as measured at the last start, once it is in force.
   const std::optional<PaceCalibration>& pace() const { return pace_; }
 
@@ -91,8 +104,19 @@ class SdlHost final : public Platform {
  private:
   struct Session;  // the SDL objects of one run
 
+  // The start, step by step (start() calls them in this order).
   void start();
-  bool uploadNext();  // true once every picture is uploaded
+  void checkLayout() const;
+  FrameDecoder startDecoding() const;
+  void openDisplay();
+  void createWindow();
+  void setIcon();
+  void createRenderer();
+  void collectPictures(FrameDecoder& decoder);
+  void uploadFirstPicture();
+  void startPaceMeasurement();
+  void showWindow();
+
   void applyPace(bool wait);
   void idle();
   void handle(const SDL_Event& event);

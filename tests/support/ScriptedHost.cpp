@@ -5,23 +5,8 @@
 
 namespace zolvek::runtime {
 
-namespace {
-
-class FramePicture final : public Picture {
- public:
-  explicit FramePicture(int frame) : frame_(frame) {}
-  int width() const override { return 1024; }
-  int height() const override { return 768; }
-  int frame() const { return frame_; }
-
- private:
-  int frame_;
-};
-
-}  // namespace
-
 ScriptedHost::ScriptedHost() {
-  for (int frame = 0; frame < 24; ++frame) pictures_.push_back(std::make_shared<FramePicture>(frame));
+  for (std::size_t frame = 0; frame < 24; ++frame) pictures_.push_back(std::make_shared<const Picture>(frame, 1024, 768));
 }
 
 void ScriptedHost::at(int call, std::vector<Event> events) {
@@ -53,9 +38,9 @@ std::vector<int> ScriptedHost::framesShownAfter(int call) const {
   return frames;
 }
 
-int ScriptedHost::frameOf(const PictureRef& picture) {
-  const auto* framePicture = dynamic_cast<const FramePicture*>(picture.get());
-  return framePicture ? framePicture->frame() : -1;
+int ScriptedHost::frameOf(const PictureRef& picture) const {
+  if (!picture || picture->slot() >= pictures_.size() || pictures_[picture->slot()] != picture) return -1;
+  return static_cast<int>(picture->slot());
 }
 
 PictureRef ScriptedHost::imagePicture(int number) {

@@ -62,7 +62,7 @@ class ScriptedHost final : public Platform {
   bool windowHidden() const { return hidden_; }
 
   // Which frame a picture of this host is; -1 for a foreign one.
-  static int frameOf(const PictureRef& picture);
+  int frameOf(const PictureRef& picture) const;
 
   PictureRef imagePicture(int number) override;
   bool showPicture(PictureRef picture) override;
