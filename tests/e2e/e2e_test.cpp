@@ -1,11 +1,16 @@
 // The real program under a private X server, steered as a person would: its window, the cycle, the
-// keys, the pointer and the mode switch, the ways it ends, input during its start and a storm of input.
+// keys, the pointer and the mode switch, the ways it ends, input during its start and a storm of input;
+// and the program started without a display.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,9 +26,10 @@ using namespace harness;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kTitle = std::string(27, ' ') + "Zolvek" + std::string(7, ' ') +
-                           "Two in-line even-firing vibration-free" + std::string(46, ' ') + "Use:  , . / mouse" +
-                           std::string(6, ' ') + "ESC to Quit";
+// 158 characters: 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, the way out.
+const std::string kTitle =
+    "                           Zolvek       Two in-line even-firing vibration-free"
+    "                                              Use:  , . / mouse      ESC to Quit";
 
 // Where the pointer waits while a test does not use it: off the window, wherever the window is.
 constexpr int kParkX = XSession::kScreenWidth - 1;
@@ -313,6 +319,53 @@ INSTANTIATE_TEST_SUITE_P(Program, Ends,
                            }
                            return "Unknown";
                          });
+
+// ---- No display ---------------------------------------------------------------------------------
+
+// An X display number that no server on this machine uses: neither its lock file nor its socket exists.
+std::string unusedXDisplay() {
+  for (int n = 4000; n < 5000; ++n) {
+    const std::string number = std::to_string(n);
+    if (access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0 &&
+        access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0) {
+      return ":" + number;
+    }
+  }
+  throw std::runtime_error("no unused X display number in :4000 to :4999");
+}
+
+// Without a display the program says what is missing in one line of its own (libraries may print
+// more) and ends at once with a failure status, instead of running on where nothing can be seen.
+TEST(NoDisplay, SaysWhatIsMissingAndEndsWithAFailureWithinASecond) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> set;  // over an environment without DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER
+    std::string line;                        // the program's line on standard error
+  };
+  const std::string absent = unusedXDisplay();
+  const Case cases[] = {
+      {"no display named", {}, "zolvek: no display: set DISPLAY to an X server\n"},
+      {"DISPLAY names no running server", {{"DISPLAY", absent}}, "zolvek: no display: cannot open DISPLAY=" + absent + " ("},
+      {"SDL_VIDEODRIVER names x11, no DISPLAY", {{"SDL_VIDEODRIVER", "x11"}},
+       "zolvek: no display: the video driver \"x11\" that SDL_VIDEODRIVER names cannot start ("},
+  };
+  for (const Case& c : cases) {
+    SpawnOptions options;
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.setEnv = c.set;
+    options.outputFile = temporaryPath("zolvek-no-display.log");
+    const auto start = Clock::now();
+    ChildProcess zolvek({viewerExecutable()}, options);
+    const std::optional<ExitStatus> status = zolvek.waitFor(1000ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const std::string output = zolvek.output();
+    std::remove(options.outputFile.c_str());
+    ASSERT_TRUE(status) << c.name << ": still running after a second; output: " << output;
+    EXPECT_TRUE(status->exited && status->code != 0) << c.name << ": " << status->describe() << "; output: " << output;
+    EXPECT_NE(output.find(c.line), std::string::npos) << c.name << ": no \"" << c.line << "\" in: " << output;
+    std::cout << "[ measure  ] " << c.name << ": " << status->describe() << " after " << took.count() << " ms\n";
+  }
+}
 
 // ---- Input during the start ---------------------------------------------------------------------
 
