@@ -1,5 +1,8 @@
-// Zolvek's entry: builds the window Momentum from the built-in description and runs it on SDL.
-// The program takes no command line.
+// app: the program's entry, and the one place where the layers meet: the built-in window description
+// and icon (assets/), the window's logic (viewer/) and the SDL host it runs on (runtime/sdl/). It
+// builds the window Momentum from the description and runs it; it takes no command line. Status 0
+// when the program is ended, 1 after an error (including no display), whose message went to
+// standard error.
 #include <exception>
 #include <string>
 
