@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -60,22 +59,5 @@ class JpegDecoder {
 
 // Decodes with a decompressor of its own. Throws JpegError.
 PixelImage decodeJpeg(std::span<const std::uint8_t> jpeg);
-
-// A decoded picture kept in memory, with its size: for tests and tools. (The host's pictures are
-// handles; their pixels belong to its picture table.)
-class MemoryPicture {
- public:
-  explicit MemoryPicture(PixelImage image) : image_(std::move(image)) {}
-  static std::shared_ptr<const MemoryPicture> fromJpeg(std::span<const std::uint8_t> jpeg) {
-    return std::make_shared<const MemoryPicture>(decodeJpeg(jpeg));
-  }
-
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
-  const PixelImage& image() const { return image_; }
-
- private:
-  PixelImage image_;
-};
 
 }  // namespace zolvek::runtime
