@@ -152,26 +152,41 @@ XSession::~XSession() {
   std::remove(serverLog_.c_str());
 }
 
-std::optional<XWindow> XSession::findWindow(int pid, std::chrono::milliseconds limit, bool mapped) {
-  const Atom pidAtom = XInternAtom(connection_, "_NET_WM_PID", False);
+template <typename Wanted>
+std::optional<XWindow> XSession::findTopLevel(const Wanted& wanted, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  do {
+  for (;;) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     std::optional<XWindow> found;
     if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count) != 0) {
       for (unsigned int i = 0; i < count && !found; ++i) {
-        if (cardinalProperty(connection_, children[i], pidAtom) == pid && (!mapped || viewable(children[i]))) {
-          found = children[i];
-        }
+        if (wanted(children[i])) found = children[i];
       }
       if (children != nullptr) XFree(children);
     }
     if (found) return found;
+    if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  } while (Clock::now() < deadline);
-  return std::nullopt;
+  }
+}
+
+std::optional<XWindow> XSession::findWindow(int pid, std::chrono::milliseconds limit, bool mapped) {
+  const Atom pidAtom = XInternAtom(connection_, "_NET_WM_PID", False);
+  return findTopLevel(
+      [&](XWindow w) { return cardinalProperty(connection_, w, pidAtom) == pid && (!mapped || viewable(w)); }, limit);
+}
+
+std::optional<XWindow> XSession::findMappedWindow(int width, int height, std::chrono::milliseconds limit) {
+  return findTopLevel(
+      [&](XWindow w) {
+        XWindowAttributes attributes{};
+        lastXError = 0;
+        return XGetWindowAttributes(connection_, w, &attributes) != 0 && lastXError == 0 &&
+               attributes.map_state == IsViewable && attributes.width >= width && attributes.height >= height;
+      },
+      limit);
 }
 
 std::string XSession::title(XWindow window) {
@@ -200,6 +215,12 @@ bool XSession::viewable(XWindow window) {
 }
 
 runtime::PixelImage XSession::screenshot(XWindow window) {
+  runtime::PixelImage out;
+  screenshot(window, out);
+  return out;
+}
+
+void XSession::screenshot(XWindow window, runtime::PixelImage& out) {
   const WindowGeometry g = geometry(window);
   lastXError = 0;
   XImage* image = XGetImage(connection_, window, 0, 0, static_cast<unsigned int>(g.width),
@@ -207,7 +228,6 @@ runtime::PixelImage XSession::screenshot(XWindow window) {
   if (image == nullptr) {
     throw std::runtime_error("XGetImage failed (X error " + std::to_string(lastXError) + ")");
   }
-  runtime::PixelImage out;
   out.width = image->width;
   out.height = image->height;
   out.pixels.resize(static_cast<std::size_t>(out.pitch()) * static_cast<std::size_t>(out.height));
@@ -228,7 +248,6 @@ runtime::PixelImage XSession::screenshot(XWindow window) {
     }
   }
   XDestroyImage(image);
-  return out;
 }
 
 void XSession::focus(XWindow window) {

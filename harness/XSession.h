@@ -40,6 +40,10 @@ class XSession {
   // The top-level window of process `pid` (by _NET_WM_PID), mapped or (with mapped false) not yet,
   // polling until `limit` passes; nullopt when there is none by then.
   std::optional<XWindow> findWindow(int pid, std::chrono::milliseconds limit, bool mapped = true);
+  // The first mapped top-level window of at least width x height pixels, whatever process made it
+  // (on a private screen: the one program's, for programs that do not set _NET_WM_PID), polling
+  // until `limit` passes (a limit of 0 looks once); nullopt when there is none by then.
+  std::optional<XWindow> findMappedWindow(int width, int height, std::chrono::milliseconds limit);
 
   std::string title(XWindow window);  // _NET_WM_NAME (UTF-8), else WM_NAME; "" when neither is set
   WindowGeometry geometry(XWindow window);
@@ -48,6 +52,8 @@ class XSession {
   // The client area's pixels, in the 0x00RRGGBB layout of decoded frames. Throws std::runtime_error
   // when the server refuses (the window is gone).
   runtime::PixelImage screenshot(XWindow window);
+  // The same into `out`, reusing its memory: for polling the screen as fast as the server answers.
+  void screenshot(XWindow window, runtime::PixelImage& out);
 
   void focus(XWindow window);  // gives it the keyboard focus
   // The close request that a window manager sends for its close box: a WM_PROTOCOLS client message
@@ -55,6 +61,10 @@ class XSession {
   bool requestClose(XWindow window);
 
  private:
+  // The first top-level window for which `wanted` holds, polling until `limit` passes.
+  template <typename Wanted>
+  std::optional<XWindow> findTopLevel(const Wanted& wanted, std::chrono::milliseconds limit);
+
   std::unique_ptr<ChildProcess> server_;
   std::string display_;
   std::string serverLog_;
