@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/values/RuntimeError.h"
 
@@ -124,10 +125,25 @@ bool forInit(Value& counter, ForLoop& loop, const Value& start, const Value& end
 
 bool forNext(Value& counter, ForLoop& loop) {
   busyWork(loop.rounds);
-  if (auto more = advanceInPlace<std::int32_t>(counter, loop)) return *more;
-  if (auto more = advanceInPlace<std::int16_t>(counter, loop)) return *more;
-  if (auto more = advanceInPlace<float>(counter, loop)) return *more;
-  if (auto more = advanceInPlace<double>(counter, loop)) return *more;
+  // One dispatch on the counter's kind, so that an advance costs about the same in every kind.
+  std::optional<bool> more;
+  switch (counter.kind()) {
+    case Kind::Integer:
+      more = advanceInPlace<std::int16_t>(counter, loop);
+      break;
+    case Kind::Long:
+      more = advanceInPlace<std::int32_t>(counter, loop);
+      break;
+    case Kind::Single:
+      more = advanceInPlace<float>(counter, loop);
+      break;
+    case Kind::Double:
+      more = advanceInPlace<double>(counter, loop);
+      break;
+    default:
+      break;
+  }
+  if (more) return *more;
   // The counter widens (or was given another kind since the loop started): the general rule.
   const double step = toDouble(loop.step);
   const double now = toDouble(counter);
@@ -148,9 +164,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds per advance with `rounds` of busy work: the fastest of `tries` loops of `iterations`.
+// Nanoseconds per advance with `rounds` of busy work: the median of `tries` loops of `iterations`,
+// so that neither a thread switch during one try nor one lucky try sets the pace.
 double advanceNanoseconds(std::uint32_t rounds, std::int32_t iterations, int tries) {
-  double best = std::numeric_limits<double>::infinity();
+  std::vector<double> perAdvance;
   for (int t = 0; t < tries; ++t) {
     Value counter;
     ForLoop loop;
@@ -159,9 +176,10 @@ double advanceNanoseconds(std::uint32_t rounds, std::int32_t iterations, int tri
     const auto start = Clock::now();
     while (more) more = forNext(counter, loop);
     const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-    best = std::min(best, took.count() / iterations);
+    perAdvance.push_back(took.count() / iterations);
   }
-  return best;
+  std::nth_element(perAdvance.begin(), perAdvance.begin() + tries / 2, perAdvance.end());
+  return perAdvance[static_cast<std::size_t>(tries / 2)];
 }
 
 }  // namespace
