@@ -53,9 +53,9 @@ struct PaceCalibration {
 };
 
 // Measures how much busy work makes one advance of a counted loop last `targetNanoseconds`, by
-// timing short loops with a clock (the median of several tries, so that a thread switch during one
-// does not count, nor one lucky try). Changes nothing: the caller passes `rounds` to setPaceRounds. Takes a few
-// milliseconds; safe to run on any thread.
+// timing short loops with a clock: the median of several tries, so that neither a thread switch
+// during one try nor one lucky try sets the pace. Changes nothing: the caller passes `rounds` to
+// setPaceRounds. Takes a few milliseconds; safe to run on any thread.
 PaceCalibration calibratePace(double targetNanoseconds = kIterationNanoseconds);
 
 }  // namespace zolvek::runtime
