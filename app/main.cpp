@@ -16,7 +16,7 @@
 int main() {
   using namespace zolvek;
 
-  runtime::WindowSpec window;
+  runtime::WindowLayout window;
   try {
     window = assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
   } catch (const std::exception& e) {

@@ -128,7 +128,7 @@ runtime::PixelRect pixels(const Rect& twips) {
 
 std::string imageName(std::size_t k) { return "Image" + std::to_string(k); }
 
-runtime::WindowSpec momentumWindow(const FormDescription& form) {
+runtime::WindowLayout momentumWindow(const FormDescription& form) {
   runtime::expect(!form.records.empty(), 0, "window record", "one", "none");
   const Record& momentum = form.window();
   runtime::expect(momentum.kind == ControlKind::Window, momentum.offset, "first record", "a window",
@@ -143,20 +143,20 @@ runtime::WindowSpec momentumWindow(const FormDescription& form) {
     return *rec;
   };
 
-  runtime::WindowSpec spec;
-  spec.title = momentum.value(window::kTitle);
+  runtime::WindowLayout layout;
+  layout.title = momentum.value(window::kTitle);
   const Rect& client = momentum.value(window::kClientArea);
-  spec.clientWidth = pixels(client.width);
-  spec.clientHeight = pixels(client.height);
+  layout.clientWidth = pixels(client.width);
+  layout.clientHeight = pixels(client.height);
   const Record& picture1 = control(std::string(kPictureBoxName), ControlKind::PictureBox);
-  spec.pictureBox = pixels(picture1.value(pictureBox::kRect));
-  spec.border = kPicture1Border;
+  layout.pictureBox = pixels(picture1.value(pictureBox::kRect));
+  layout.border = kPicture1Border;
   const UserScaleValue& scale = picture1.value(pictureBox::kUserScale);
-  spec.scale = {scale.left, scale.top, scale.width, scale.height};
+  layout.scale = {scale.left, scale.top, scale.width, scale.height};
   for (std::size_t k = 1; k <= kImageCount; ++k) {
-    spec.pictures.push_back(control(imageName(k), ControlKind::Image).value(image::kPicture).jpeg);
+    layout.pictures.push_back(control(imageName(k), ControlKind::Image).value(image::kPicture).jpeg);
   }
-  return spec;
+  return layout;
 }
 
 FormDescription momentumForm(const std::array<runtime::Bytes, kImageCount>& jpegByFrame) {

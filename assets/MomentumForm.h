@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "runtime/description/FormDescription.h"
-#include "runtime/sdl/WindowSpec.h"
+#include "runtime/sdl/WindowLayout.h"
 
 namespace zolvek::assets {
 
@@ -56,6 +56,6 @@ runtime::FormDescription momentumForm(const std::array<std::vector<std::uint8_t>
 // with its border and user scale, and the pictures of Image1 ... Image24 (viewing the description's
 // bytes). Throws runtime::DescriptionError (offset of the record at fault) when a control or property
 // the window needs is missing or of the wrong layout.
-runtime::WindowSpec momentumWindow(const runtime::FormDescription& form);
+runtime::WindowLayout momentumWindow(const runtime::FormDescription& form);
 
 }  // namespace zolvek::assets

@@ -30,7 +30,7 @@ int fail(const char* what, const char* why) {
 int main() {
   using namespace zolvek;
 
-  runtime::WindowSpec layout;
+  runtime::WindowLayout layout;
   try {
     layout = assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
   } catch (const std::exception& e) {

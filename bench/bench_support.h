@@ -19,7 +19,7 @@ inline double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline runtime::WindowSpec builtinWindow() {
+inline runtime::WindowLayout builtinWindow() {
   return assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
 }
 

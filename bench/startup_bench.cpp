@@ -21,7 +21,7 @@ namespace {
 
 using namespace zolvek;
 
-double serialDecodeMs(const runtime::WindowSpec& layout, bool keepAll) {
+double serialDecodeMs(const runtime::WindowLayout& layout, bool keepAll) {
   const auto start = bench::Clock::now();
   runtime::JpegDecoder decoder;
   std::vector<runtime::PixelImage> pictures(keepAll ? layout.pictures.size() : 1);
@@ -32,7 +32,7 @@ double serialDecodeMs(const runtime::WindowSpec& layout, bool keepAll) {
 }
 
 // The host's decoding alone: all cores, 24 pictures held.
-double parallelDecodeMs(const runtime::WindowSpec& layout) {
+double parallelDecodeMs(const runtime::WindowLayout& layout) {
   const auto start = bench::Clock::now();
   runtime::FrameDecoder decoder(layout.pictures,
                                 runtime::FrameDecoder::defaultWorkers(layout.pictures.size()));
@@ -42,7 +42,7 @@ double parallelDecodeMs(const runtime::WindowSpec& layout) {
 }
 
 // The real window Momentum on the host; the first paint that shows a frame stops the run.
-double firstFrameMs(const runtime::WindowSpec& layout, bool paceMeasured = true) {
+double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = true) {
   runtime::SdlHost host(layout, {});
   host.setPaceMeasured(paceMeasured);
   viewer::Momentum form(host);
@@ -64,7 +64,7 @@ double firstFrameMs(const runtime::WindowSpec& layout, bool paceMeasured = true)
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const runtime::WindowSpec layout = bench::builtinWindow();
+  const runtime::WindowLayout layout = bench::builtinWindow();
   constexpr int kRounds = 9;
   std::vector<double> held, reused, parallel, first, unpaced;
   for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state

@@ -181,7 +181,7 @@ bool onPath(const std::string& name) {
 
 class Bench {
  public:
-  Bench(std::chrono::milliseconds span, const runtime::WindowSpec& window)
+  Bench(std::chrono::milliseconds span, const runtime::WindowLayout& window)
       : span_(span), samples_(harness::FrameMatcher::builtin()), window_(window) {}
 
   double bound(const Program& p) const { return samples_.closestPair() / (p.palette ? 2 : 4); }
@@ -288,7 +288,7 @@ class Bench {
 
   std::chrono::milliseconds span_;
   FrameSamples samples_;
-  runtime::WindowSpec window_;
+  runtime::WindowLayout window_;
   runtime::PixelImage picture_;  // reused by every look
 };
 
@@ -336,7 +336,7 @@ struct Figures {
 
 // Writes the 24 frames of the built-in description as frame00.jpg ... frame23.jpg (the very bytes the
 // program shows), and the animated GIF for gifview when asked.
-std::string writeFrames(const std::filesystem::path& dir, const runtime::WindowSpec& window) {
+std::string writeFrames(const std::filesystem::path& dir, const runtime::WindowLayout& window) {
   for (std::size_t i = 0; i < window.pictures.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%02zu.jpg", i);
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
     return 77;
   }
 
-  const runtime::WindowSpec window = bench::builtinWindow();
+  const runtime::WindowLayout window = bench::builtinWindow();
   const std::filesystem::path dir = harness::temporaryPath("xscreen");
   std::filesystem::create_directories(dir);
   struct RemoveDir {

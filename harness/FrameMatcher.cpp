@@ -61,7 +61,7 @@ const FrameMatcher& FrameMatcher::builtin() {
 FrameMatcher::FrameMatcher() {
   const auto bytes = assets::builtinDescription();
   const runtime::FormDescription form = runtime::readDescription(bytes);
-  const runtime::WindowSpec window = assets::momentumWindow(form);
+  const runtime::WindowLayout window = assets::momentumWindow(form);
   runtime::JpegDecoder decoder;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     decoder.decode(window.pictures[i], frames_[i]);

@@ -183,7 +183,7 @@ TEST_F(Builtin, WindowAndPicture1Properties) {
 }
 
 TEST_F(Builtin, WindowLayoutForTheHost) {
-  const WindowSpec window = assets::momentumWindow(form);
+  const WindowLayout window = assets::momentumWindow(form);
   // 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, "ESC to Quit".
   const std::string title =
       "                           Zolvek       Two in-line even-firing vibration-free                                              Use:  , . / mouse      ESC to Quit";

@@ -100,7 +100,7 @@ TEST_F(TinyMomentum, WriteReadWriteRoundTrips) {
   EXPECT_EQ(writeDescription(read), bytes);
 
   // Image<K> still holds frame K - 1 after the round trip.
-  const WindowSpec window = assets::momentumWindow(read);
+  const WindowLayout window = assets::momentumWindow(read);
   for (std::size_t k = 1; k <= 24; ++k) {
     EXPECT_TRUE(std::ranges::equal(window.pictures[k - 1], frames[k - 1])) << "Image" << k;
   }

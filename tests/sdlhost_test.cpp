@@ -59,8 +59,8 @@ const std::vector<std::vector<std::uint8_t>>& frameJpegs() {
   return jpegs;
 }
 
-WindowSpec testWindow(const std::vector<std::vector<std::uint8_t>>& jpegs = frameJpegs()) {
-  WindowSpec window;
+WindowLayout testWindow(const std::vector<std::vector<std::uint8_t>>& jpegs = frameJpegs()) {
+  WindowLayout window;
   window.title = kTitle;
   window.clientWidth = 1018;
   window.clientHeight = 743;

@@ -113,13 +113,13 @@ struct SdlHost::Session {
   std::future<PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
 };
 
-SdlHost::SdlHost(WindowSpec window, IconImage icon)
-    : spec_(std::move(window)),
+SdlHost::SdlHost(WindowLayout window, IconImage icon)
+    : layout_(std::move(window)),
       icon_(icon),
-      clientWidth_(spec_.clientWidth),
-      clientHeight_(spec_.clientHeight),
-      picture1_(spec_.pictureBox),
-      inner_(spec_.inner()) {}
+      clientWidth_(layout_.clientWidth),
+      clientHeight_(layout_.clientHeight),
+      picture1_(layout_.pictureBox),
+      inner_(layout_.inner()) {}
 
 SdlHost::~SdlHost() = default;
 
@@ -196,7 +196,7 @@ void SdlHost::checkLayout() const {
 }
 
 FrameDecoder SdlHost::startDecoding() const {
-  return FrameDecoder(spec_.pictures, FrameDecoder::defaultWorkers(spec_.pictures.size()));
+  return FrameDecoder(layout_.pictures, FrameDecoder::defaultWorkers(layout_.pictures.size()));
 }
 
 void SdlHost::openDisplay() {
@@ -205,7 +205,7 @@ void SdlHost::openDisplay() {
 }
 
 void SdlHost::createWindow() {
-  session_->window = sdlOwn(SDL_CreateWindow(spec_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  session_->window = sdlOwn(SDL_CreateWindow(layout_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                              clientWidth_, clientHeight_, SDL_WINDOW_HIDDEN),
                             "SDL_CreateWindow");
 }
@@ -239,7 +239,7 @@ void SdlHost::createRenderer() {
 // Every picture is decoded before the window is shown; each goes into its slot of the picture
 // table, which decides when it becomes a texture.
 void SdlHost::collectPictures(FrameDecoder& decoder) {
-  session_->pictures = PictureTable(session_->renderer.get(), spec_.pictures.size());
+  session_->pictures = PictureTable(session_->renderer.get(), layout_.pictures.size());
   try {
     while (auto frame = decoder.next()) session_->pictures.add(frame->index, std::move(frame->image));
   } catch (const FrameDecodeError& e) {
@@ -284,7 +284,7 @@ void SdlHost::reportError(const std::string& message) {
 // ---- Platform --------------------------------------------------------------------------------
 
 PictureRef SdlHost::imagePicture(int number) {
-  if (number < 1 || number > static_cast<int>(spec_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
+  if (number < 1 || number > static_cast<int>(layout_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
   const auto slot = static_cast<std::size_t>(number - 1);
   if (!session_ || slot >= session_->pictures.size() || !session_->pictures.handle(slot)) {
     raise(ErrorNumber::AutomationError);
@@ -385,7 +385,7 @@ void SdlHost::pointerMoved(const SDL_Event& event) {
     setCapture(false);
   }
   if (!captured_ && !inner_.contains(x, y)) return;
-  const UserPoint p = spec_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
+  const UserPoint p = layout_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
   form_->Picture1_MouseMove(buttonState(event.motion.state), shiftState(SDL_GetModState()), p.x, p.y);
 }
 

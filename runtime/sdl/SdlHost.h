@@ -2,7 +2,7 @@
 // (Jpeg) and the decoding of a picture set on worker threads (FrameDecoder); the start of SDL on a
 // real display (SdlVideo).
 //
-// The host builds the window from its spec (WindowSpec), decodes and uploads the pictures of the
+// The host builds the window from its layout (WindowLayout), decodes and uploads the pictures of the
 // image controls, delivers the activation and the events of Picture1, paints Picture1, ends the
 // program.
 //
@@ -13,7 +13,7 @@
 // pictures become textures one per event processing call (the loading's), or when first shown.
 //
 // Platform rules kept here:
-//  - Client area, Picture1 and its inner area come from the window's spec; Picture1's border is
+//  - Client area, Picture1 and its inner area come from the window's layout; Picture1's border is
 //    drawn sunken, and a picture is drawn unscaled from the inner area's top-left corner, clipped
 //    to it.
 //  - Keys: every typed character (text input, UTF-16 code units) and, from key presses, Escape 27,
@@ -38,7 +38,7 @@
 #include <string>
 
 #include "runtime/values/CountedLoop.h"
-#include "runtime/sdl/WindowSpec.h"
+#include "runtime/sdl/WindowLayout.h"
 #include "runtime/Platform.h"
 
 struct SDL_Window;
@@ -58,7 +58,7 @@ struct IconImage {
 
 class SdlHost final : public Platform {
  public:
-  SdlHost(WindowSpec window, IconImage icon);
+  SdlHost(WindowLayout window, IconImage icon);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -127,7 +127,7 @@ class SdlHost final : public Platform {
   void setCapture(bool on);
   void paint();
 
-  WindowSpec spec_;
+  WindowLayout layout_;
   IconImage icon_;
   int clientWidth_;
   int clientHeight_;

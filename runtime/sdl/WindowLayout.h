@@ -36,7 +36,7 @@ struct UserScale {
   friend bool operator==(const UserScale&, const UserScale&) = default;
 };
 
-struct WindowSpec {
+struct WindowLayout {
   std::string title;
   int clientWidth = 0, clientHeight = 0;  // the client area
   PixelRect pictureBox;                    // in the client area
