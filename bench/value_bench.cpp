@@ -66,7 +66,8 @@ class Load {
 };
 
 // Calibrates, measures every wait kRounds times (interleaved), prints; true when the goals hold.
-bool measure(const char* situation) {
+// Without `goals` the figures are printed alone.
+bool measure(const char* situation, bool goals) {
   const runtime::PaceCalibration pace = runtime::calibratePace();
   runtime::setPaceRounds(pace.rounds);
   std::printf("\n%s\n", situation);
@@ -87,13 +88,14 @@ bool measure(const char* situation) {
     const bool within = std::fabs(ratio - 1.0) <= 0.10;
     met = met && within;
     medians.push_back(ms);
-    std::printf("  wait to %-32s %9.3f ms  target %8.3f ms  ratio %.3f (goal 0.90-1.10): %s\n", kCases[i].name, ms,
-                target, ratio, within ? "met" : "NOT MET");
+    std::printf("  wait to %-32s %9.3f ms  target %8.3f ms  ratio %.3f%s\n", kCases[i].name, ms, target, ratio,
+                goals ? (within ? " (goal 0.90-1.10): met" : " (goal 0.90-1.10): NOT MET") : "");
   }
   const double ratio = medians[0] / medians[1];
   const bool ratioMet = std::fabs(ratio - 100.0) <= 3.0;
-  std::printf("  start-up wait / manual-mode wait: %.2f (counts: %.2f; goal 100 +- 3): %s\n", ratio,
-              kCases[0].iterations / kCases[1].iterations, ratioMet ? "met" : "NOT MET");
+  std::printf("  start-up wait / manual-mode wait: %.2f (counts: %.2f%s\n", ratio,
+              kCases[0].iterations / kCases[1].iterations,
+              goals ? (ratioMet ? "; goal 100 +- 3): met" : "; goal 100 +- 3): NOT MET") : ")");
   runtime::setPaceRounds(0);
   return met && ratioMet;
 }
@@ -103,10 +105,10 @@ bool measure(const char* situation) {
 int main() {
   std::printf("cores: %u; target: %.0f ns an iteration; medians of %d rounds\n", std::thread::hardware_concurrency(),
               runtime::kIterationNanoseconds, kRounds);
-  const bool quiet = measure("quiet machine (goals apply)");
+  const bool quiet = measure("quiet machine (goals apply)", true);
   {
     Load load;
-    measure("every core busy with other work (no goal)");
+    measure("every core busy with other work (no goal)", false);
   }
   return quiet ? 0 : 1;
 }
