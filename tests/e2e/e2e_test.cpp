@@ -361,8 +361,10 @@ TEST(NoDisplay, SaysWhatIsMissingAndEndsWithAFailureWithinASecond) {
     const std::string output = zolvek.output();
     std::remove(options.outputFile.c_str());
     ASSERT_TRUE(status) << c.name << ": still running after a second; output: " << output;
-    EXPECT_TRUE(status->exited && status->code != 0) << c.name << ": " << status->describe() << "; output: " << output;
+    EXPECT_TRUE(status->exited && status->code == 1) << c.name << ": " << status->describe() << "; output: " << output;
     EXPECT_NE(output.find(c.line), std::string::npos) << c.name << ": no \"" << c.line << "\" in: " << output;
+    const std::string report = sanitizerReport(output);
+    EXPECT_TRUE(report.empty()) << c.name << ": " << report;
     std::cout << "[ measure  ] " << c.name << ": " << status->describe() << " after " << took.count() << " ms\n";
   }
 }
