@@ -8,8 +8,6 @@
 
 #include "assets/BuiltinDescription.h"
 #include "assets/Icon.h"
-#include "assets/MomentumForm.h"
-#include "runtime/description/FormDescription.h"
 #include "runtime/sdl/SdlHost.h"
 #include "viewer/Momentum.h"
 
@@ -18,7 +16,7 @@ int main() {
 
   runtime::WindowLayout window;
   try {
-    window = assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
+    window = assets::builtinWindow();
   } catch (const std::exception& e) {
     runtime::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
     return 1;

@@ -1,5 +1,8 @@
 #include "assets/BuiltinDescription.h"
 
+#include "assets/MomentumForm.h"
+#include "runtime/description/FormDescription.h"
+
 // Defined in BuiltinDescription.S: the description's first byte and its size in bytes.
 extern "C" {
 extern const std::uint8_t zolvek_description_start[];
@@ -11,5 +14,7 @@ namespace zolvek::assets {
 std::span<const std::uint8_t> builtinDescription() {
   return {zolvek_description_start, static_cast<std::size_t>(zolvek_description_size)};
 }
+
+runtime::WindowLayout builtinWindow() { return momentumWindow(runtime::readDescription(builtinDescription())); }
 
 }  // namespace zolvek::assets

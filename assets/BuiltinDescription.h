@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/sdl/WindowLayout.h"
+
 namespace zolvek::assets {
 
 // The whole description, as zolvek-describe wrote it; valid for the program's lifetime.
 std::span<const std::uint8_t> builtinDescription();
+
+// The window the host builds from the built-in description; its pictures view the description's
+// bytes. Throws runtime::DescriptionError when the description is broken.
+runtime::WindowLayout builtinWindow();
 
 }  // namespace zolvek::assets

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "assets/BuiltinDescription.h"
-#include "assets/MomentumForm.h"
-#include "runtime/description/FormDescription.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ int main() {
 
   runtime::WindowLayout layout;
   try {
-    layout = assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
+    layout = assets::builtinWindow();
   } catch (const std::exception& e) {
     return fail("the built-in description", e.what());
   }

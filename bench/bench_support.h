@@ -1,4 +1,4 @@
-// What the host benchmarks share: the built-in layout, timing helpers, a form whose handlers do nothing.
+// What the host benchmarks share: the built-in window (assets::builtinWindow), timing helpers, a form whose handlers do nothing.
 #pragma once
 
 #include <algorithm>
@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "assets/BuiltinDescription.h"
-#include "assets/MomentumForm.h"
-#include "runtime/description/FormDescription.h"
 #include "runtime/Platform.h"
 
 namespace zolvek::bench {
@@ -19,9 +17,6 @@ inline double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline runtime::WindowLayout builtinWindow() {
-  return assets::momentumWindow(runtime::readDescription(assets::builtinDescription()));
-}
 
 inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

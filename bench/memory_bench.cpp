@@ -52,7 +52,7 @@ int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   constexpr double kGoalMb = 120;
   {
-    runtime::SdlHost host(bench::builtinWindow(), {});
+    runtime::SdlHost host(assets::builtinWindow(), {});
     FirstFrameForm form(host);
     if (host.run(form) != 0 || form.peakKb < 0) return 1;
     std::printf("this process, the 24 frames decoded and uploaded: VmHWM %.1f MB (VmRSS %.1f MB)\n",

@@ -40,7 +40,7 @@ class PassForm final : public bench::BenchmarkForm {
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  runtime::SdlHost host(bench::builtinWindow(), {});
+  runtime::SdlHost host(assets::builtinWindow(), {});
   PassForm form(host);
   host.setPaintObserver([&] { ++form.paints; });
   if (host.run(form) != 0) return 1;

@@ -64,7 +64,7 @@ double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = tru
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const runtime::WindowLayout layout = bench::builtinWindow();
+  const runtime::WindowLayout layout = assets::builtinWindow();
   constexpr int kRounds = 9;
   std::vector<double> held, reused, parallel, first, unpaced;
   for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state

@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
     return 77;
   }
 
-  const runtime::WindowLayout window = bench::builtinWindow();
+  const runtime::WindowLayout window = assets::builtinWindow();
   const std::filesystem::path dir = harness::temporaryPath("xscreen");
   std::filesystem::create_directories(dir);
   struct RemoveDir {

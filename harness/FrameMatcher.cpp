@@ -7,8 +7,6 @@
 #include <stdexcept>
 
 #include "assets/BuiltinDescription.h"
-#include "assets/MomentumForm.h"
-#include "runtime/description/FormDescription.h"
 
 namespace zolvek::harness {
 
@@ -59,9 +57,7 @@ const FrameMatcher& FrameMatcher::builtin() {
 }
 
 FrameMatcher::FrameMatcher() {
-  const auto bytes = assets::builtinDescription();
-  const runtime::FormDescription form = runtime::readDescription(bytes);
-  const runtime::WindowLayout window = assets::momentumWindow(form);
+  const runtime::WindowLayout window = assets::builtinWindow();
   runtime::JpegDecoder decoder;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     decoder.decode(window.pictures[i], frames_[i]);
