@@ -1,6 +1,6 @@
 #include "assets/BuiltinDescription.h"
 
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 
 // Defined in BuiltinDescription.S: the description's first byte and its size in bytes.
@@ -15,6 +15,6 @@ std::span<const std::uint8_t> builtinDescription() {
   return {zolvek_description_start, static_cast<std::size_t>(zolvek_description_size)};
 }
 
-runtime::WindowLayout builtinWindow() { return momentumWindow(runtime::readDescription(builtinDescription())); }
+runtime::WindowLayout builtinWindow() { return form::momentumWindow(runtime::readDescription(builtinDescription())); }
 
 }  // namespace zolvek::assets

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/sdl/WindowLayout.h"
+#include "runtime/WindowLayout.h"
 
 namespace zolvek::assets {
 

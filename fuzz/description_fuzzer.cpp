@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 
 using namespace zolvek::runtime;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FormDescription again = readDescription(written);
   if (writeDescription(again) != written) std::abort();
   try {
-    zolvek::assets::momentumWindow(again);
+    zolvek::form::momentumWindow(again);
   } catch (const DescriptionError&) {
   }
   return 0;

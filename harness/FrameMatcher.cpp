@@ -66,8 +66,8 @@ FrameMatcher::FrameMatcher() {
     }
   }
   closestPair_ = std::numeric_limits<double>::infinity();
-  for (int a = 0; a < 24; ++a) {
-    for (int b = a + 1; b < 24; ++b) closestPair_ = std::min(closestPair_, distanceBetween(a, b));
+  for (int a = 0; a < kFrameCount; ++a) {
+    for (int b = a + 1; b < kFrameCount; ++b) closestPair_ = std::min(closestPair_, distanceBetween(a, b));
   }
 }
 
@@ -82,7 +82,7 @@ FrameMatch FrameMatcher::match(const runtime::PixelImage& client) const {
   }
   FrameMatch m;
   m.distance = m.secondDistance = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < kFrameCount; ++i) {
     const double d = mean(absoluteDifference(client, kInnerLeft, kInnerTop, frame(i), 0, 0));
     if (d < m.distance) {
       m.second = m.frame;

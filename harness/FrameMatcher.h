@@ -1,26 +1,34 @@
-// Tells which of the 24 built-in frames a picture of the window shows. The frames are decoded from
+// Tells which of the built-in frames a picture of the window shows. The frames are decoded from
 // the built-in window description; a picture of the client area is compared, over the part of
 // Picture1's inner area that the window shows, with the same part of each frame (the frame's
 // top-left pixel sits at the inner area's top-left corner), by the mean absolute difference of the
 // colour channels.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "form/MomentumForm.h"
 #include "runtime/sdl/Jpeg.h"
 
 namespace zolvek::harness {
 
-// Where the frames appear in the client area: inside Picture1's 2-pixel border; the client area
-// (1018 x 743) shows 1014 x 741 pixels of each 1024 x 768 frame.
-inline constexpr int kClientWidth = 1018;
-inline constexpr int kClientHeight = 743;
-inline constexpr int kInnerLeft = 2;
-inline constexpr int kInnerTop = 2;
-inline constexpr int kVisibleWidth = 1014;
-inline constexpr int kVisibleHeight = 741;
+// Where the frames appear in the client area, from the window's form: inside Picture1's border; the
+// client area (1018 x 743) shows 1014 x 741 pixels of each 1024 x 768 frame, what the client area, the
+// inner area and the frame have in common.
+inline constexpr int kClientWidth = form::pixels(form::kClientArea.width);
+inline constexpr int kClientHeight = form::pixels(form::kClientArea.height);
+inline constexpr int kInnerLeft = form::pixels(form::kPicture1Rect.left) + form::kPicture1Border;
+inline constexpr int kInnerTop = form::pixels(form::kPicture1Rect.top) + form::kPicture1Border;
+inline constexpr int kVisibleWidth =
+    std::min({kClientWidth, form::pixels(form::kPicture1Rect.left + form::kPicture1Rect.width) - form::kPicture1Border,
+              kInnerLeft + form::kFrameWidth}) - kInnerLeft;
+inline constexpr int kVisibleHeight =
+    std::min({kClientHeight, form::pixels(form::kPicture1Rect.top + form::kPicture1Rect.height) - form::kPicture1Border,
+              kInnerTop + form::kFrameHeight}) - kInnerTop;
+inline constexpr int kFrameCount = static_cast<int>(form::kImageCount);
 
 struct FrameMatch {
   int frame = -1;          // nearest frame
@@ -33,7 +41,7 @@ struct FrameMatch {
 
 class FrameMatcher {
  public:
-  // Decodes the 24 frames of the built-in description (once per process).
+  // Decodes the frames of the built-in description (once per process).
   static const FrameMatcher& builtin();
 
   // The nearest frame to the visible inner area of `client` (a picture of the whole client area).
@@ -53,7 +61,7 @@ class FrameMatcher {
  private:
   FrameMatcher();
 
-  std::array<runtime::PixelImage, 24> frames_;
+  std::array<runtime::PixelImage, form::kImageCount> frames_;
   double closestPair_ = 0;
 };
 

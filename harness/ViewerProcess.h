@@ -63,7 +63,7 @@ class ViewerProcess {
 };
 
 // Run steps: the step from frame a to frame b going forwards (0 to 23).
-inline int forwardSteps(int from, int to) { return ((to - from) % 24 + 24) % 24; }
+inline int forwardSteps(int from, int to) { return ((to - from) % kFrameCount + kFrameCount) % kFrameCount; }
 
 // A report of a sanitizer (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer) in the
 // program's output, or "" when there is none.

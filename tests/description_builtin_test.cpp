@@ -13,12 +13,12 @@
 
 #include "assets/BuiltinDescription.h"
 #include "assets/Version.h"
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 #include "runtime/description/ByteOrder.h"
 #include "runtime/description/FormDescription.h"
 
-#if !defined(ZOLVEK_FRAME_DIR) || !defined(ZOLVEK_EXECUTABLE)
-#error "ZOLVEK_FRAME_DIR (the folder of frame00.jpg ... frame23.jpg) and ZOLVEK_EXECUTABLE (the program) needed"
+#if !defined(ZOLVEK_FRAMES_DIR) || !defined(ZOLVEK_EXECUTABLE)
+#error "ZOLVEK_FRAMES_DIR (the folder of frame00.jpg ... frame23.jpg) and ZOLVEK_EXECUTABLE (the program) needed"
 #endif
 
 namespace zolvek::runtime {
@@ -120,7 +120,7 @@ TEST_F(Builtin, PictureBlocksHoldTheFramesByName) {
 
     const int k = std::stoi(r.name.substr(5));
     const std::string file = (k - 1 < 10 ? "frame0" : "frame") + std::to_string(k - 1) + ".jpg";
-    const std::vector<std::uint8_t> frame = readFile(std::filesystem::path(ZOLVEK_FRAME_DIR) / file);
+    const std::vector<std::uint8_t> frame = readFile(std::filesystem::path(ZOLVEK_FRAMES_DIR) / file);
     EXPECT_TRUE(std::ranges::equal(jpeg, frame)) << r.name << " against " << file;
   }
   // The first picture stored is frame 17, the last frame 18.
@@ -183,7 +183,7 @@ TEST_F(Builtin, WindowAndPicture1Properties) {
 }
 
 TEST_F(Builtin, WindowLayoutForTheHost) {
-  const WindowLayout window = assets::momentumWindow(form);
+  const WindowLayout window = zolvek::form::momentumWindow(form);
   // 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, "ESC to Quit".
   const std::string title =
       "                           Zolvek       Two in-line even-firing vibration-free                                              Use:  , . / mouse      ESC to Quit";

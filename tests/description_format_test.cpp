@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 #include "runtime/description/ByteOrder.h"
 #include "runtime/description/FormDescription.h"
 
@@ -90,7 +90,7 @@ TEST(DescriptionFormat, GuidTextGivesStoredLayout) {
 class TinyMomentum : public ::testing::Test {
  protected:
   std::array<ByteVector, 24> frames = tinyFrames();
-  FormDescription model = assets::momentumForm(frames);
+  FormDescription model = zolvek::form::momentumForm(frames);
   ByteVector bytes = writeDescription(model);
 };
 
@@ -100,7 +100,7 @@ TEST_F(TinyMomentum, WriteReadWriteRoundTrips) {
   EXPECT_EQ(writeDescription(read), bytes);
 
   // Image<K> still holds frame K - 1 after the round trip.
-  const WindowLayout window = assets::momentumWindow(read);
+  const WindowLayout window = zolvek::form::momentumWindow(read);
   for (std::size_t k = 1; k <= 24; ++k) {
     EXPECT_TRUE(std::ranges::equal(window.pictures[k - 1], frames[k - 1])) << "Image" << k;
   }
@@ -309,7 +309,7 @@ TEST(DescriptionFormat, WriterRefusesModelsTheReaderWouldRefuse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FormDescription form = assets::momentumForm(frames);
+    FormDescription form = zolvek::form::momentumForm(frames);
     c.edit(form);
     try {
       writeDescription(form);
@@ -407,24 +407,24 @@ TEST(ByteOrder, LittleEndianIntegers) {
 
 TEST(DescriptionFormat, WindowLayoutNamesWhatIsMissing) {
   const std::array<ByteVector, 24> frames = tinyFrames();
-  FormDescription form = assets::momentumForm(frames);
+  FormDescription form = zolvek::form::momentumForm(frames);
   form.records[7].name = "Image99";  // Image12 gone
   try {
-    assets::momentumWindow(form);
+    zolvek::form::momentumWindow(form);
     ADD_FAILURE() << "layout taken without Image12";
   } catch (const DescriptionError& e) {
     EXPECT_NE(std::string(e.what()).find("expected image control \"Image12\", got none"), std::string::npos) << e.what();
   }
-  form = assets::momentumForm(frames);
+  form = zolvek::form::momentumForm(frames);
   form.records[0].properties.erase(form.records[0].properties.begin() + 10);  // 0x35
-  EXPECT_THROW(assets::momentumWindow(form), DescriptionError);
+  EXPECT_THROW(zolvek::form::momentumWindow(form), DescriptionError);
 }
 
 // Picture1's user scale over its inner area of 1014 x 764 pixels (a 2-pixel border on each side).
 TEST(UserScale, MapsInnerAreaPixelsToTheScale) {
   const UserScale scale{0.0f, 0.0f, std::bit_cast<float>(0x416E2014u), std::bit_cast<float>(0x41EEC000u)};
-  const double w = 1018 - 2 * assets::kPicture1Border;
-  const double h = 768 - 2 * assets::kPicture1Border;
+  const double w = 1018 - 2 * zolvek::form::kPicture1Border;
+  const double h = 768 - 2 * zolvek::form::kPicture1Border;
   ASSERT_EQ(w, 1014);
   ASSERT_EQ(h, 764);
   struct Case {

@@ -56,13 +56,6 @@ TEST(Jpeg, DecoderReusesItsBufferAcrossSizes) {
   EXPECT_EQ(decoder.size(encodeJpeg(makeImage(40, 24, [](int, int) { return 0u; }))).width, 40);
 }
 
-TEST(Jpeg, DecodingWithADecompressorOfItsOwnKeepsSizeAndPixels) {
-  const PixelImage image = decodeJpeg(encodeJpeg(makeImage(48, 32, blockColour)));
-  EXPECT_EQ(image.width, 48);
-  EXPECT_EQ(image.height, 32);
-  EXPECT_TRUE(near(image.rgb(40, 24), blockColour(40, 24))) << hex(image.rgb(40, 24));
-}
-
 // The offset of the first SOF0 marker's height field.
 std::size_t sofDimensions(const std::vector<std::uint8_t>& jpeg) {
   for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {

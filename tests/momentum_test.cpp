@@ -16,7 +16,7 @@ namespace zolvek::viewer {
 
 struct MomentumAccess {
   static runtime::Value delay(Momentum& form) { return form.delay(); }
-  static const std::array<runtime::PictureRef, 24>& frames(const Momentum& form) { return form.frames; }
+  static const decltype(Momentum::frames)& frames(const Momentum& form) { return form.frames; }
 };
 
 namespace {
@@ -32,11 +32,10 @@ using Move = ScriptedHost::Move;
 using Click = ScriptedHost::Click;
 using DblClick = ScriptedHost::DblClick;
 using Outcome = ScriptedHost::Outcome;
+using runtime::endOfPass;
+using runtime::kLoadingCalls;
 
-constexpr int kLoadingCalls = 23;  // event-processing calls made while the frames load
-
-// The event processing at the end of pass p (p >= 1); p = 0 is the last one of the loading.
-constexpr int endOfPass(int pass) { return kLoadingCalls + pass; }
+constexpr int kFrames = static_cast<int>(form::kImageCount);
 
 Key key(char c) { return Key{static_cast<std::int16_t>(c)}; }
 
@@ -72,7 +71,7 @@ TEST(Loading, FillsFramesInNameOrderAndShowsImage1Throughout) {
   ASSERT_EQ(v.runPasses(1).outcome, Outcome::Stopped);
 
   const auto& frames = MomentumAccess::frames(v.form);
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < kFrames; ++i) {
     EXPECT_EQ(frames[static_cast<std::size_t>(i)], v.host.imagePicture(i + 1)) << "frames(" << i << ")";
   }
   // Image1 is shown before the first event processing; the next assignment is the first pass's.
@@ -221,7 +220,7 @@ TEST(PlaybackStates, TransitionTable) {
       const auto frames = v.passFrames();
       ASSERT_EQ(frames.size(), static_cast<std::size_t>(reach[s].passes + 1)) << name;
       const int before = frames[frames.size() - 2];
-      EXPECT_EQ(frames.back(), (before + move[s][c] + 24) % 24) << name;
+      EXPECT_EQ(frames.back(), (before + move[s][c] + kFrames) % kFrames) << name;
       expectState(v.form, after[s][c], name);
     }
   }

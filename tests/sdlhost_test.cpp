@@ -41,10 +41,9 @@ constexpr float kScaleWidth = 14.882831573486328f, kScaleHeight = 29.84375f;
 constexpr std::uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00;
 std::uint32_t colourOf(int k) { return static_cast<std::uint32_t>(0xC00000 | (k * 9) << 8 | 0x20); }
 
-// 158 characters: 27 spaces, "Zolvek", 7 spaces, the subtitle, 46 spaces, the keys, 6 spaces, the way out.
-constexpr char kTitle[] =
-    "                           Zolvek       Two in-line even-firing vibration-free"
-    "                                              Use:  , . / mouse      ESC to Quit";
+// A title with runs of spaces inside and in front, as a window's title may have: the host passes it
+// on as it is.
+constexpr char kTitle[] = "   A window      with  gaps, kept:  , . /    ESC";
 
 const std::vector<std::vector<std::uint8_t>>& frameJpegs() {
   static const auto jpegs = [] {
@@ -197,7 +196,6 @@ TEST_F(SdlHostTest, BuildsTheWindowFromTheLayout) {
     SDL_Window* window = host.window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), kTitle);
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)).size(), 158u);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(w, 1018);

@@ -151,11 +151,7 @@ Record readRecord(Cursor& in, int parent) {
   static const std::string kKindBytes = kindBytes();
   expect(!kindName(ControlKind{kind}).empty(), kindAt, "kind byte", kKindBytes, Hex{kind});
   rec.kind = ControlKind{kind};
-  if (parent < 0) {
-    expect(rec.kind == ControlKind::Window, kindAt, "kind of the window record", "0D", Hex{kind});
-  } else {
-    expect(rec.kind != ControlKind::Window, kindAt, "kind of a control record", "a control kind", Hex{kind});
-  }
+  detail::expectRecordKind(kindAt, parent, rec.kind);
 
   for (;;) {
     const std::size_t opAt = in.pos();

@@ -84,14 +84,8 @@ void putRecord(Out& out, const Record& rec, int parent) {
   put32le(out, 0);  // set below
   out.push_back(rec.id);
   putText(out, rec.name);
-  const std::size_t kindAt = out.size();
-  const auto kind = static_cast<std::uint8_t>(rec.kind);
-  if (parent < 0) {
-    expect(rec.kind == ControlKind::Window, kindAt, "kind of the window record", "0D", Hex{kind});
-  } else {
-    expect(rec.kind != ControlKind::Window, kindAt, "kind of a control record", "a control kind", Hex{kind});
-  }
-  out.push_back(kind);
+  detail::expectRecordKind(out.size(), parent, rec.kind);
+  out.push_back(static_cast<std::uint8_t>(rec.kind));
   for (const Property& p : rec.properties) {
     const std::optional<Layout> layout = propertyLayout(rec.kind, p.opcode);
     if (!layout) detail::throwUnknownOpcode(out.size(), rec.kind, p.opcode);

@@ -24,6 +24,15 @@ void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layo
                          std::string(layoutName(layout)), p ? std::string(layoutName(p->layout())) : "none");
 }
 
+void expectRecordKind(std::size_t at, int parent, ControlKind kind) {
+  const Hex got{static_cast<std::uint8_t>(kind)};
+  if (parent < 0) {
+    expect(kind == ControlKind::Window, at, "kind of the window record", "0D", got);
+  } else {
+    expect(kind != ControlKind::Window, at, "kind of a control record", "a control kind", got);
+  }
+}
+
 void throwUnknownOpcode(std::size_t at, ControlKind kind, std::uint8_t opcode) {
   std::string known = errorText(Hex{kRecordEnd});
   for (const PropertyLayout& e : kPropertyLayouts) {

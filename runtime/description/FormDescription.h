@@ -277,6 +277,9 @@ namespace detail {
 [[noreturn]] void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layout);
 // An opcode that records of `kind` do not have, at offset `at` (read or written).
 [[noreturn]] void throwUnknownOpcode(std::size_t at, ControlKind kind, std::uint8_t opcode);
+// The kind rule, read or written: the window record (parent < 0) is a window, every control record is
+// not. Throws at `at`, the kind byte's offset, when the record breaks it.
+void expectRecordKind(std::size_t at, int parent, ControlKind kind);
 }  // namespace detail
 
 template <Layout L>

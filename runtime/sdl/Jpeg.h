@@ -1,5 +1,5 @@
-// JPEG decoding into packed 32-bit pixels that a display texture takes without conversion, and a
-// decoded picture kept in memory.
+// JPEG decoding into packed 32-bit pixels that a display texture takes without conversion: the pixel
+// buffer (PixelImage), a decompressor that keeps its state across pictures, and a one-off decode.
 #pragma once
 
 #include <cstddef>

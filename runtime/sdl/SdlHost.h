@@ -38,7 +38,7 @@
 #include <string>
 
 #include "runtime/values/CountedLoop.h"
-#include "runtime/sdl/WindowLayout.h"
+#include "runtime/WindowLayout.h"
 #include "runtime/Platform.h"
 
 struct SDL_Window;

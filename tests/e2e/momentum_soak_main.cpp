@@ -24,8 +24,9 @@ using Move = ScriptedHost::Move;
 using Click = ScriptedHost::Click;
 using DblClick = ScriptedHost::DblClick;
 
-constexpr int kLoadingCalls = 23;  // event-processing calls of the frame loading
-constexpr int endOfPass(int pass) { return kLoadingCalls + pass; }
+using zolvek::runtime::endOfPass;
+using zolvek::runtime::kLoadingCalls;
+constexpr int kFrames = static_cast<int>(zolvek::form::kImageCount);
 
 // Writes the input of passes 2 .. passes-1 into the host's script. The first pass's event processing
 // gets a move to the picture area's top-left corner (k = 0), so that the passes are quick; moves in
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         "pictures shown " + std::to_string(shown.size()) + ", expected " + std::to_string(passes + 1));
   std::array<long, 5> moves{};  // passes that moved -2, -1, 0, +1, +2 frames
   for (std::size_t i = 1; i < shown.size(); ++i) {
-    const int step = ((shown[i].frame - shown[i - 1].frame) % 24 + 24 + 2) % 24 - 2;  // -2 .. 21
+    const int step = ((shown[i].frame - shown[i - 1].frame) % kFrames + kFrames + 2) % kFrames - 2;  // -2 .. 21
     if (step > 2) {
       check(false, "pass " + std::to_string(i) + " moved from frame " + std::to_string(shown[i - 1].frame) + " to " +
                        std::to_string(shown[i].frame));

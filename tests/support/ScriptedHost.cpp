@@ -6,7 +6,9 @@
 namespace zolvek::runtime {
 
 ScriptedHost::ScriptedHost() {
-  for (std::size_t frame = 0; frame < 24; ++frame) pictures_.push_back(std::make_shared<const Picture>(frame, 1024, 768));
+  for (std::size_t frame = 0; frame < form::kImageCount; ++frame) {
+    pictures_.push_back(std::make_shared<const Picture>(frame, form::kFrameWidth, form::kFrameHeight));
+  }
 }
 
 void ScriptedHost::at(int call, std::vector<Event> events) {

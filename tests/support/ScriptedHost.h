@@ -1,5 +1,6 @@
-// A host without a display, for tests and benchmarks: it delivers queued events at chosen
-// event-processing calls and records every picture that Picture1 is given.
+// A host without a display, for the window's tests and its long run (momentum_soak): it holds the
+// form's image controls' pictures, delivers queued events at chosen event-processing calls and records
+// every picture that Picture1 is given.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,17 @@
 #include <variant>
 #include <vector>
 
+#include "form/MomentumForm.h"
 #include "runtime/Platform.h"
 #include "runtime/values/RuntimeError.h"
 
 namespace zolvek::runtime {
+
+// The event-processing calls that Form_Activate makes while it loads the frames: one after each image
+// control's picture but the first.
+inline constexpr int kLoadingCalls = static_cast<int>(form::kImageCount) - 1;
+// The event-processing call at the end of playback pass p (p >= 1); p = 0 is the last one of the loading.
+constexpr int endOfPass(int pass) { return kLoadingCalls + pass; }
 
 class ScriptedHost final : public Platform {
  public:

@@ -1,5 +1,5 @@
 // tools/describe: the description builder, run by the build. zolvek-describe OUT.bin FRAME00.jpg ...
-// FRAME23.jpg writes the window's description (assets/MomentumForm), Image<K> holding FRAME<K-1>, and
+// FRAME23.jpg writes the window's description (form/MomentumForm), Image<K> holding FRAME<K-1>, and
 // reads it back before keeping it; assets/ then builds the file into the program.
 #include <array>
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
+#include "runtime/description/FormDescription.h"
 #include "tools/common/AtomicFile.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using zolvek::assets::kImageCount;
+  using zolvek::form::kImageCount;
   if (argc != 2 + static_cast<int>(kImageCount)) {
     std::cerr << "usage: zolvek-describe OUT.bin FRAME00.jpg ... FRAME23.jpg (" << kImageCount << " frames)\n";
     return 2;
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   try {
     std::array<std::vector<std::uint8_t>, kImageCount> frames;
     for (std::size_t i = 0; i < kImageCount; ++i) frames[i] = readFile(argv[2 + i]);
-    const std::vector<std::uint8_t> bytes = zolvek::runtime::writeDescription(zolvek::assets::momentumForm(frames));
+    const std::vector<std::uint8_t> bytes = zolvek::runtime::writeDescription(zolvek::form::momentumForm(frames));
     zolvek::runtime::readDescription(bytes);
     zolvek::tools::writeFileAtomically(argv[1], bytes);
     std::clog << "zolvek-describe: " << argv[1] << ": " << bytes.size() << " bytes\n";

@@ -8,7 +8,7 @@
 // body frame of frame 0, with y up and the camera on the +z side, so the flange points up in frame 0.
 #pragma once
 
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 
 namespace zolvek::frames::scene {
 
@@ -17,9 +17,9 @@ struct Rgb {  // sRGB components in 0..1
 };
 
 // Picture.
-inline constexpr int kWidth = 1024;
-inline constexpr int kHeight = 768;
-inline constexpr int kFrameCount = static_cast<int>(assets::kImageCount);  // a frame per image control
+inline constexpr int kWidth = form::kFrameWidth;    // an image control's picture
+inline constexpr int kHeight = form::kFrameHeight;
+inline constexpr int kFrameCount = static_cast<int>(form::kImageCount);  // a frame per image control
 inline constexpr double kDegreesPerFrame = 360.0 / kFrameCount;
 static_assert(kDegreesPerFrame * kFrameCount == 360.0, "the frames make exactly one turn");
 

@@ -1,6 +1,6 @@
-// What the host builds, in pixels: one window with one picture box, and the pictures of its image
-// controls. The host knows no particular window; the window's own layout module fills this in from
-// its description.
+// What a host builds, in pixels: one window with one picture box, and the pictures of its image
+// controls. It stands beside Platform.h, apart from any host: a host knows no particular window, and
+// the window's own form (form/) fills this in from its description without knowing the host.
 #pragma once
 
 #include <cstdint>

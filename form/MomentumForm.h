@@ -1,11 +1,8 @@
-// assets/: what is linked into the program beside its code.
-//   MomentumForm.h        the window's own layout, in one place (this file)
-//   BuiltinDescription.h  the window description, built from the 24 frames and taken in whole
-//   Icon.h, Version.h     the program's icon and its version record
-//
-// The window Momentum: its title and client area, Picture1 with its border and user scale, and the
-// image controls Image1 ... Image24 holding the 24 frames. Both the description builder (tools/describe,
-// through momentumForm) and the program (through momentumWindow) take the window from here.
+// The window Momentum, in one place: its title and client area, Picture1 with its border and user
+// scale, and the image controls Image1 ... Image24 holding the 24 frames. The frame renderer
+// (tools/frames: the frames' count and size), the description builder (tools/describe, through
+// momentumForm), the program (assets/, through momentumWindow) and the tests take the window from
+// here. It knows the description format and the layout the host builds, not the host itself.
 #pragma once
 
 #include <array>
@@ -16,9 +13,9 @@
 #include <vector>
 
 #include "runtime/description/FormDescription.h"
-#include "runtime/sdl/WindowLayout.h"
+#include "runtime/WindowLayout.h"
 
-namespace zolvek::assets {
+namespace zolvek::form {
 
 // The controls and their names.
 inline constexpr std::string_view kWindowName = "Momentum";
@@ -46,6 +43,22 @@ inline constexpr runtime::PropertyCode<runtime::ControlKind::Image, runtime::Lay
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kPicture1Border = 2;
 
+// Twips to whole pixels, rounded to the nearest (a twip count is never half a pixel from two).
+constexpr int pixels(std::int32_t twips) {
+  const std::int64_t t = twips;
+  return static_cast<int>(t >= 0 ? (t + kTwipsPerPixel / 2) / kTwipsPerPixel
+                                 : -((-t + kTwipsPerPixel / 2) / kTwipsPerPixel));
+}
+
+// The window's geometry, in twips as stored.
+inline constexpr runtime::Rect kClientArea{45, 435, 15270, 11145};  // 1018 x 743 pixels, at 3, 29
+inline constexpr runtime::Rect kPicture1Rect{0, 0, 15270, 11520};   // 1018 x 768 pixels, 25 rows below the client area
+inline constexpr runtime::Rect kImageRect{0, 0, 15360, 11520};      // 1024 x 768 pixels, a frame's size
+
+// A frame's size in pixels: each image control's picture, as the renderer makes it.
+inline constexpr int kFrameWidth = pixels(kImageRect.width);
+inline constexpr int kFrameHeight = pixels(kImageRect.height);
+
 // The window's description model, ready for writeDescription: 26 records (the window, Picture1, the
 // image controls in their stored order), record ids 0 to 25, the 28 structure bytes. Image<K> holds
 // jpegByFrame[K - 1]; the model's pictures view those bytes, which must outlive it.
@@ -58,4 +71,4 @@ runtime::FormDescription momentumForm(const std::array<std::vector<std::uint8_t>
 // the window needs is missing or of the wrong layout.
 runtime::WindowLayout momentumWindow(const runtime::FormDescription& form);
 
-}  // namespace zolvek::assets
+}  // namespace zolvek::form

@@ -1,9 +1,8 @@
-#include "assets/MomentumForm.h"
+#include "form/MomentumForm.h"
 
 #include <bit>
-#include <cmath>
 
-namespace zolvek::assets {
+namespace zolvek::form {
 
 using runtime::ControlKind;
 using runtime::DescriptionError;
@@ -24,11 +23,6 @@ std::string title() {
   return spaces(27) + "Zolvek" + spaces(7) + "Two in-line even-firing vibration-free" + spaces(46) +
          "Use:  , . / mouse" + spaces(6) + "ESC to Quit";
 }
-
-// Rectangles in twips.
-constexpr Rect kClientArea{45, 435, 15270, 11145};       // 1018 x 743 pixels, at 3, 29
-constexpr Rect kPicture1Rect{0, 0, 15270, 11520};        // 1018 x 768 pixels, 25 rows below the client area
-constexpr Rect kImageRect{0, 0, 15360, 11520};           // 1024 x 768 pixels, a frame's size
 
 // Picture1's user scale: 14.882831573486328 x 29.84375 units over the inner area, stored as these
 // exact bit patterns.
@@ -118,9 +112,7 @@ Record imageRecord(std::size_t k, std::uint8_t id, int parent, runtime::Bytes jp
   return r;
 }
 
-int pixels(std::int32_t twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
-
-runtime::PixelRect pixels(const Rect& twips) {
+runtime::PixelRect pixelRect(const Rect& twips) {
   return {pixels(twips.left), pixels(twips.top), pixels(twips.width), pixels(twips.height)};
 }
 
@@ -149,7 +141,7 @@ runtime::WindowLayout momentumWindow(const FormDescription& form) {
   layout.clientWidth = pixels(client.width);
   layout.clientHeight = pixels(client.height);
   const Record& picture1 = control(std::string(kPictureBoxName), ControlKind::PictureBox);
-  layout.pictureBox = pixels(picture1.value(pictureBox::kRect));
+  layout.pictureBox = pixelRect(picture1.value(pictureBox::kRect));
   layout.border = kPicture1Border;
   const UserScaleValue& scale = picture1.value(pictureBox::kUserScale);
   layout.scale = {scale.left, scale.top, scale.width, scale.height};
@@ -185,4 +177,4 @@ FormDescription momentumForm(const std::array<std::vector<std::uint8_t>, kImageC
   return momentumForm(views);
 }
 
-}  // namespace zolvek::assets
+}  // namespace zolvek::form
