@@ -1,25 +1,53 @@
 // app: the program's entry, and the one place where the layers meet: the built-in window description
 // and icon (assets/), the window's logic (viewer/) and the SDL host it runs on (runtime/sdl/). It
 // builds the window Momentum from the description and runs it; it takes no command line. Status 0
-// when the program is ended, 1 after an error (including no display), whose message went to
-// standard error.
+// when the program is ended (also by SIGTERM, SIGINT or SIGHUP), 1 after an error (including no
+// display), whose message went to standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <string>
 
 #include "assets/BuiltinDescription.h"
 #include "assets/Icon.h"
 #include "runtime/sdl/SdlHost.h"
+#include "runtime/sdl/TerminationSignals.h"
 #include "viewer/Momentum.h"
+
+namespace {
+
+// Opens /dev/null onto each of the standard descriptors 0, 1 and 2 that is closed, as a launcher may
+// leave them. Otherwise the next file opened, such as the X connection, would get that number, and a
+// line written to standard error would go into it. False when one cannot be opened.
+bool openMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() gives the lowest free number: this one, since those below it are open by now.
+    if (open("/dev/null", O_RDWR) != fd) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main() {
   using namespace zolvek;
+  if (!openMissingStandardStreams()) return runtime::termination::kErrorStatus;  // nowhere to say why
 
   runtime::WindowLayout window;
+  try {
+    runtime::termination::install();
+  } catch (const std::exception& e) {
+    runtime::SdlHost::reportError(e.what());
+    return runtime::termination::kErrorStatus;
+  }
   try {
     window = assets::builtinWindow();
   } catch (const std::exception& e) {
     runtime::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
-    return 1;
+    return runtime::termination::kErrorStatus;
   }
 
   runtime::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});

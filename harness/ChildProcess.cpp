@@ -47,7 +47,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Runs in the child between fork and exec: only async-signal-safe calls. Never returns.
 [[noreturn]] void execChild(pid_t parent, const char* input, const char* output,
-                            const std::vector<std::pair<int, int>>& passFds, char* const* argv, char* const* envp) {
+                            const std::vector<std::pair<int, int>>& passFds, const std::vector<int>& closeFds,
+                            char* const* argv, char* const* envp) {
   // Dies with the test: a test process that is killed (a time limit) leaves nothing running.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
   const int in = open(input, O_RDONLY | O_CLOEXEC);
@@ -56,6 +57,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   for (const auto& [parentFd, childFd] : passFds) {
     if (dup2(parentFd, childFd) < 0) _exit(127);
   }
+  for (const int fd : closeFds) close(fd);
   // The signal mask and dispositions that the test process may have changed go back to the defaults.
   sigset_t none;
   sigemptyset(&none);
@@ -84,7 +86,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed for " + argv[0] + ": " + std::strerror(errno));
-  if (pid_ == 0) execChild(parent, input, output, options.passFds, argPointers.data(), envPointers.data());
+  if (pid_ == 0) {
+    execChild(parent, input, output, options.passFds, options.closeFds, argPointers.data(), envPointers.data());
+  }
 }
 
 ChildProcess::~ChildProcess() {

@@ -31,6 +31,8 @@ struct SpawnOptions {
   std::string inputFile;
   // The child inherits these extra descriptors: {parent fd, fd number in the child}.
   std::vector<std::pair<int, int>> passFds;
+  // Descriptors closed in the child before it starts, as a launcher may leave them (2: no stderr).
+  std::vector<int> closeFds;
 };
 
 class ChildProcess {

@@ -117,7 +117,7 @@ struct Channel {
 
 }  // namespace
 
-XSession::XSession() {
+XSession::XSession(int depth) {
   XSetErrorHandler(recordXError);
   serverLog_ = temporaryPath("xvfb.log");
   Pipe ready;
@@ -127,7 +127,7 @@ XSession::XSession() {
   options.passFds = {{ready.write, kDisplayFdInServer}};
   server_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"Xvfb", "-screen", "0",
-                               std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                               std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x" + std::to_string(depth),
                                "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(kDisplayFdInServer)},
       options);
   close(ready.write);
@@ -162,7 +162,20 @@ std::optional<XWindow> XSession::findTopLevel(const Wanted& wanted, std::chrono:
     std::optional<XWindow> found;
     if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count) != 0) {
       for (unsigned int i = 0; i < count && !found; ++i) {
-        if (wanted(children[i])) found = children[i];
+        if (wanted(children[i])) {
+          found = children[i];
+          continue;
+        }
+        // A window manager's frame: the client's window is one of its children.
+        Window* framed = nullptr;
+        unsigned int framedCount = 0;
+        lastXError = 0;
+        if (XQueryTree(connection_, children[i], &root, &parent, &framed, &framedCount) != 0 && lastXError == 0) {
+          for (unsigned int k = 0; k < framedCount && !found; ++k) {
+            if (wanted(framed[k])) found = framed[k];
+          }
+        }
+        if (framed != nullptr) XFree(framed);
       }
       if (children != nullptr) XFree(children);
     }
@@ -253,6 +266,47 @@ void XSession::screenshot(XWindow window, runtime::PixelImage& out) {
 void XSession::focus(XWindow window) {
   XSetInputFocus(connection_, window, RevertToPointerRoot, CurrentTime);
   XSync(connection_, False);
+}
+
+XWindow XSession::focused() {
+  Window window = 0;
+  int revert = 0;
+  XGetInputFocus(connection_, &window, &revert);
+  return window;
+}
+
+XWindow XSession::createWindow(int x, int y, int width, int height) {
+  const Window root = DefaultRootWindow(connection_);
+  const Window window = XCreateSimpleWindow(connection_, root, x, y, static_cast<unsigned int>(width),
+                                            static_cast<unsigned int>(height), 0, 0, 0);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;  // a window manager puts it where it asks to be
+  hints.x = x;
+  hints.y = y;
+  hints.width = width;
+  hints.height = height;
+  XSetWMNormalHints(connection_, window, &hints);
+  XMapWindow(connection_, window);
+  XSync(connection_, False);
+  return window;
+}
+
+bool XSession::waitForWindowManager(std::chrono::milliseconds limit) {
+  const Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     data != nullptr && count == 1;
+    if (data != nullptr) XFree(data);
+    if (set) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 bool XSession::requestClose(XWindow window) {

@@ -29,14 +29,16 @@ class XSession {
   static constexpr int kScreenWidth = 1280;
   static constexpr int kScreenHeight = 1024;
 
-  // Starts Xvfb and connects to it. Throws std::runtime_error when either fails.
-  XSession();
+  // Starts Xvfb, its screen of `depth` bits a pixel (8: a palette screen), and connects to it. Throws
+  // std::runtime_error when either fails.
+  explicit XSession(int depth = 24);
   ~XSession();  // closes the connection, then stops the server (SIGTERM, SIGKILL after 5 s)
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
   const std::string& display() const { return display_; }  // ":N", for DISPLAY
 
+  // Top-level windows are the root's children, or under a window manager the windows in its frames.
   // The top-level window of process `pid` (by _NET_WM_PID), mapped or (with mapped false) not yet,
   // polling until `limit` passes; nullopt when there is none by then.
   std::optional<XWindow> findWindow(int pid, std::chrono::milliseconds limit, bool mapped = true);
@@ -56,6 +58,12 @@ class XSession {
   void screenshot(XWindow window, runtime::PixelImage& out);
 
   void focus(XWindow window);  // gives it the keyboard focus
+  XWindow focused();           // the window with the keyboard focus (0: none, 1: the one under the pointer)
+  // A plain window of this session's own connection, mapped: another client to take the focus.
+  XWindow createWindow(int x, int y, int width, int height);
+  // Whether a window manager runs (it has set _NET_SUPPORTING_WM_CHECK on the root), polling until
+  // `limit` passes.
+  bool waitForWindowManager(std::chrono::milliseconds limit);
   // The close request that a window manager sends for its close box: a WM_PROTOCOLS client message
   // with WM_DELETE_WINDOW. False when the window does not take that protocol.
   bool requestClose(XWindow window);

@@ -1,6 +1,7 @@
 #include "runtime/sdl/FrameDecoder.h"
 
 #include <algorithm>
+#include <new>
 
 namespace zolvek::runtime {
 
@@ -55,8 +56,9 @@ void FrameDecoder::work() {
       ready_.push_back(Frame{index, std::move(image)});
       ++decoded_;
     } catch (const std::exception& e) {
+      const bool noMemory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
       std::lock_guard lock(mutex_);
-      if (!failure_) failure_ = std::make_exception_ptr(FrameDecodeError(index, e.what()));
+      if (!failure_) failure_ = std::make_exception_ptr(FrameDecodeError(index, noMemory ? "out of memory" : e.what()));
       stopping_ = true;
     }
     frameReady_.notify_one();

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <new>
 #include <string_view>
+#include <system_error>
 
 #include "runtime/sdl/FrameDecoder.h"
 #include "runtime/sdl/PictureTable.h"
 #include "runtime/sdl/SdlPtr.h"
 #include "runtime/sdl/SdlVideo.h"
+#include "runtime/sdl/TerminationSignals.h"
 #include "runtime/values/CountedLoop.h"
 #include "runtime/values/RuntimeError.h"
 
@@ -98,6 +101,31 @@ std::int16_t shiftState(SDL_Keymod mod) {
   return static_cast<std::int16_t>(state);
 }
 
+// The likely cause of a failure that says none itself, as " (out of memory?)"; "" when none is known.
+std::string likelyCause(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return " (out of memory)";
+  if (const auto* system = dynamic_cast<const std::system_error*>(&e)) {
+    const std::error_code code = system->code();
+    if (code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory) {
+      return " (out of memory?)";
+    }
+  }
+  return "";
+}
+
+// Runs one step of the start. A failure names the step ("cannot create the window") before what
+// went wrong, and the likely cause where it can be told. A missing display says so on its own.
+template <typename Step>
+auto startStep(const std::string& what, Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const NoDisplayError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw std::runtime_error(what + ": " + e.what() + likelyCause(e));
+  }
+}
+
 void fill(SDL_Renderer* renderer, Colour c, std::span<const SDL_Rect> rects) {
   sdlCheck(SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255), "SDL_SetRenderDrawColor");
   sdlCheck(SDL_RenderFillRects(renderer, rects.data(), static_cast<int>(rects.size())), "SDL_RenderFillRects");
@@ -141,6 +169,7 @@ std::size_t SdlHost::decodedBytesKept() const { return session_ ? session_->pict
 int SdlHost::run(FormEvents& form) {
   int status = 0;
   form_ = &form;
+  pictureFailure_.clear();
   try {
     start();
     form.Form_Activate();
@@ -148,17 +177,17 @@ int SdlHost::run(FormEvents& form) {
   } catch (const ProgramEnd&) {
     status = 0;
   } catch (const NoDisplayError& e) {
+    termination::reportingError();
     std::cerr << "zolvek: " << e.what() << std::endl;  // no message box: there is nowhere to show one
-    status = 1;
-  } catch (const RuntimeError& e) {
-    reportError(e.message());
-    status = 1;
+    status = termination::kErrorStatus;
   } catch (const std::exception& e) {
-    reportError(e.what());
-    status = 1;
+    // A run-time error's what() is its message. After a failed picture assignment the window's logic
+    // sees only that it failed; the report adds why.
+    reportError(pictureFailure_.empty() ? e.what() : e.what() + ("\n\n" + pictureFailure_));
+    status = termination::kErrorStatus;
   } catch (...) {
     reportError("stopped by an unknown failure");
-    status = 1;
+    status = termination::kErrorStatus;
   }
 
   // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
@@ -168,6 +197,7 @@ int SdlHost::run(FormEvents& form) {
   repaintDue_ = captured_ = clickArmed_ = false;
   heldButtons_ = 0;
   session_.reset();
+  pictureFailure_.clear();
   return status;
 }
 
@@ -175,15 +205,17 @@ int SdlHost::run(FormEvents& form) {
 
 void SdlHost::start() {
   checkLayout();
-  FrameDecoder decoder = startDecoding();  // on all cores, through the next four steps
-  openDisplay();
-  createWindow();
-  setIcon();
-  createRenderer();
-  collectPictures(decoder);
-  uploadFirstPicture();
-  startPaceMeasurement();
-  showWindow();
+  // On all cores, through the next four steps.
+  FrameDecoder decoder = startStep("cannot start the picture decoding", [&] { return startDecoding(); });
+  startStep("cannot start SDL", [&] { openDisplay(); });
+  const std::string display = "display " + currentDisplay();
+  startStep("cannot create the window on " + display, [&] { createWindow(); });
+  startStep("cannot set the window's icon", [&] { setIcon(); });
+  startStep("cannot draw on " + display, [&] { createRenderer(); });
+  startStep("cannot decode the pictures", [&] { collectPictures(decoder); });
+  startStep("cannot upload the first picture", [&] { uploadFirstPicture(); });
+  startStep("cannot start the pace measurement", [&] { startPaceMeasurement(); });
+  startStep("cannot show the window", [&] { showWindow(); });
 }
 
 void SdlHost::checkLayout() const {
@@ -201,6 +233,10 @@ FrameDecoder SdlHost::startDecoding() const {
 
 void SdlHost::openDisplay() {
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // The click that activates the window also reaches Picture1: SDL would otherwise drop a press that
+  // comes within a few milliseconds of the focus change, which under a click-to-focus window manager
+  // is the first click on an inactive window.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   session_ = std::make_unique<Session>();
 }
 
@@ -233,7 +269,18 @@ void SdlHost::createRenderer() {
     renderer = SDL_CreateRenderer(session_->window.get(), -1, flags);
     if (renderer != nullptr) break;
   }
-  session_->renderer = sdlOwn(renderer, "SDL_CreateRenderer");
+  if (renderer != nullptr) {
+    session_->renderer = SdlPtr<SDL_Renderer>(renderer);
+    return;
+  }
+  // SDL's renderers draw on windows of 24 or 32 bits a pixel. On a screen of fewer colours none does,
+  // and SDL knows no pixel format for the window of a palette screen (8 bits).
+  const SdlError error("SDL_CreateRenderer");
+  const Uint32 format = SDL_GetWindowPixelFormat(session_->window.get());
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BITSPERPIXEL(format) < 24) {
+    throw std::runtime_error(std::string(error.what()) + " (the display needs 24-bit colour)");
+  }
+  throw error;
 }
 
 // Every picture is decoded before the window is shown; each goes into its slot of the picture
@@ -263,19 +310,20 @@ void SdlHost::showWindow() {
   SDL_RaiseWindow(session_->window.get());
 }
 
-// Form_Activate came back: go on as the platform's own event loop.
+// Form_Activate came back: go on as the platform's own event loop. The wait ends now and then to see
+// whether a termination signal asked for the end: a signal does not wake SDL's wait.
 void SdlHost::idle() {
   for (;;) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) throw SdlError("SDL_WaitEvent");
-    handle(event);
+    if (SDL_WaitEventTimeout(&event, 100) != 0) handle(event);
     doEvents();
   }
 }
 
 void SdlHost::reportError(const std::string& message) {
+  const bool endRequested = termination::reportingError();
   std::cerr << "zolvek: " << message << std::endl;
-  if (headlessVideo()) return;
+  if (endRequested || headlessVideo()) return;  // no one to wait for, or nowhere to show a box
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kProgramTitle, message.c_str(), nullptr) < 0) {
     std::cerr << "zolvek: cannot show a message box: " << SDL_GetError() << std::endl;
   }
@@ -299,9 +347,10 @@ bool SdlHost::showPicture(PictureRef picture) {
   try {
     session_->pictures.texture(*slot);  // a picture shown before its turn is uploaded now
   } catch (const SdlError& e) {
-    std::cerr << "zolvek: " << e.what() << std::endl;
+    pictureFailure_ = "Picture1 cannot show the picture of Image" + std::to_string(*slot + 1) + ": " + e.what();
     return false;
   }
+  pictureFailure_.clear();
   shown_ = std::move(picture);
   repaintDue_ = true;
   return true;
@@ -309,6 +358,10 @@ bool SdlHost::showPicture(PictureRef picture) {
 
 void SdlHost::doEvents() {
   if (!session_) return;  // outside run() there is no window and no handler
+  if (termination::endRequested()) {  // as the close box does
+    hideWindow();
+    end();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
@@ -338,7 +391,7 @@ void SdlHost::end() { throw ProgramEnd{}; }
 
 void SdlHost::handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:  // the close box, or SIGTERM / SIGINT: as Escape ends the program
+    case SDL_QUIT:  // the close box (or SIGTERM / SIGINT where SDL handles them): as Escape ends the program
       hideWindow();
       end();
     case SDL_WINDOWEVENT:

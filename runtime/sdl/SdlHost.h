@@ -23,9 +23,13 @@
 //    in Picture1's user scale; buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
 //  - Click at the release of a primary press made on Picture1; the second press of a double-click
 //    gives DblClick and its release no Click.
-//  - The close box (and SIGTERM/SIGINT, which SDL turns into a quit request) ends the program as
-//    Escape does: the window is hidden and the program ends with status 0.
-//  - Without a display the start fails with "no display: ..." and status 1 (see SdlVideo.h).
+//  - The close box ends the program as Escape does: the window is hidden and the program ends with
+//    status 0. So does a termination signal once termination::install() has run (else SDL turns
+//    SIGTERM and SIGINT into the close box's quit request); during an error's report such a signal
+//    ends the program at once with status 1 (see TerminationSignals.h).
+//  - A click on Picture1 of an inactive window acts: the click that activates the window counts.
+//  - Without a display the start fails with "no display: ..." and status 1 (see SdlVideo.h). Any
+//    other failure of the start names its step and, where it can be told, the likely cause.
 #pragma once
 
 #include <array>
@@ -98,7 +102,9 @@ class SdlHost final : public Platform {
   const std::optional<PaceCalibration>& pace() const { return pace_; }
 
   // Writes "zolvek: <message>" to standard error and shows the message in a message box titled
-  // "Zolvek"; no box under a headless video driver (dummy, offscreen), where none could be seen.
+  // "Zolvek"; no box under a headless video driver (dummy, offscreen), where none could be seen, nor
+  // once a termination signal has asked for the end. From its start a termination signal ends the
+  // program with status 1.
   static void reportError(const std::string& message);
 
  private:
@@ -147,6 +153,7 @@ class SdlHost final : public Platform {
   std::uint32_t heldButtons_ = 0;
   bool clickArmed_ = false;     // a primary press on Picture1 will give a Click at its release
   bool captureWarned_ = false;
+  std::string pictureFailure_;  // why the last showPicture() failed; "" after one that succeeded
 };
 
 }  // namespace zolvek::runtime

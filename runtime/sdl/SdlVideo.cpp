@@ -14,45 +14,58 @@ bool isHeadlessDriver(const char* name) {
   return false;
 }
 
-const char* namedDriver() {
-  const char* name = SDL_getenv("SDL_VIDEODRIVER");
-  return name != nullptr && *name != '\0' ? name : nullptr;
+// An environment variable, or null when it is unset or empty: an empty one names nothing.
+const char* variable(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// SDL's video drivers that open a real display, in SDL's own order of preference: "x11,wayland,KMSDRM".
-std::string displayDrivers() {
+const char* namedDriver() { return variable("SDL_VIDEODRIVER"); }
+
+// The variable that names the display of one of SDL's video drivers; null for the drivers that need
+// no name (consoles, headless ones).
+const char* displayVariable(const char* driver) {
+  if (SDL_strcasecmp(driver, "x11") == 0) return "DISPLAY";
+  if (SDL_strcasecmp(driver, "wayland") == 0) return "WAYLAND_DISPLAY";
+  return nullptr;
+}
+
+// SDL's video drivers whose display the environment names, in SDL's own order: "x11,wayland". The
+// others are not tried: a driver probed without its display may print a line of its own before the
+// program's (libwayland's "XDG_RUNTIME_DIR is invalid ..." where that is unset).
+std::string namedDisplayDrivers() {
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
-    if (name == nullptr || isHeadlessDriver(name)) continue;
+    const char* display = name != nullptr ? displayVariable(name) : nullptr;
+    if (display == nullptr || variable(display) == nullptr) continue;
     if (!list.empty()) list += ',';
     list += name;
   }
   return list;
 }
 
-// What is missing, when SDL found no display on its own.
-std::string missingDisplay(std::string_view sdlError) {
-  const char* x = SDL_getenv("DISPLAY");
-  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  const bool xNamed = x != nullptr && *x != '\0', waylandNamed = wayland != nullptr && *wayland != '\0';
-  if (!xNamed && !waylandNamed) return "set DISPLAY to an X server";
+// The displays that the environment names, as "DISPLAY=:1 or WAYLAND_DISPLAY=wayland-0"; "" for none.
+std::string namedDisplays() {
   std::string named;
-  if (xNamed) named = std::string("DISPLAY=") + x;
-  if (waylandNamed) named += (xNamed ? " or WAYLAND_DISPLAY=" : "WAYLAND_DISPLAY=") + std::string(wayland);
-  return "cannot open " + named + " (" + std::string(sdlError) + ")";
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = variable(name)) named += (named.empty() ? "" : " or ") + std::string(name) + "=" + value;
+  }
+  return named;
 }
 
 }  // namespace
 
 SdlVideo::SdlVideo() {
   const char* named = namedDriver();
-  // Without a named driver SDL would fall back to the offscreen one, which shows nothing; the hint
-  // is the list of drivers to try, in order.
   if (named == nullptr) {
-    const std::string drivers = displayDrivers();
-    if (drivers.empty()) throw NoDisplayError("this SDL has no video driver for a display");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    const std::string displays = namedDisplays();
+    if (displays.empty()) throw NoDisplayError("set DISPLAY to an X server");
+    const std::string drivers = namedDisplayDrivers();
+    if (drivers.empty()) throw NoDisplayError("this SDL has no video driver for " + displays);
+    // The list of drivers to try, in order. An empty SDL_VIDEODRIVER would override a hint of normal
+    // priority and let SDL fall back to its offscreen driver, which shows nothing.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
   if (SDL_Init(SDL_INIT_VIDEO) == 0) return;
   const std::string error = SDL_GetError();
@@ -61,7 +74,7 @@ SdlVideo::SdlVideo() {
     throw NoDisplayError(std::string("the video driver \"") + named + "\" that SDL_VIDEODRIVER names cannot start (" +
                          error + ")");
   }
-  throw NoDisplayError(missingDisplay(error));
+  throw NoDisplayError("cannot open " + namedDisplays() + " (" + error + ")");
 }
 
 SdlVideo::~SdlVideo() { SDL_Quit(); }
@@ -69,6 +82,14 @@ SdlVideo::~SdlVideo() { SDL_Quit(); }
 bool headlessVideo() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : namedDriver();
   return driver != nullptr && isHeadlessDriver(driver);
+}
+
+std::string currentDisplay() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver == nullptr) return "";
+  const char* name = displayVariable(driver);
+  const char* value = name != nullptr ? variable(name) : nullptr;
+  return value != nullptr ? value : driver;
 }
 
 }  // namespace zolvek::runtime

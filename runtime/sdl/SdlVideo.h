@@ -1,6 +1,8 @@
-// SDL with its video subsystem, started on a real display. SDL's offscreen and dummy drivers show
-// nothing to anyone, so they are used only when SDL_VIDEODRIVER names them (as tests and benchmarks
-// do); without a display the start fails at once with a line that says what is missing.
+// SDL with its video subsystem, started on a real display. Unless SDL_VIDEODRIVER names a driver (an
+// empty one names none), only the drivers whose display the environment names are tried: x11 for
+// DISPLAY, wayland for WAYLAND_DISPLAY. SDL's offscreen and dummy drivers show nothing to anyone, so
+// they are used only when SDL_VIDEODRIVER names them (as tests and benchmarks do); without a display
+// the start fails at once with a line that says what is missing.
 #pragma once
 
 #include <stdexcept>
@@ -27,5 +29,9 @@ class SdlVideo {
 // Whether the video driver in use (before SDL starts: the one SDL_VIDEODRIVER names) is one that
 // shows nothing: dummy, evdev (dummy with console input) or offscreen.
 bool headlessVideo();
+
+// While SDL runs: the display in use as its variable names it (":1" for DISPLAY=:1), else the video
+// driver's name; "" before SDL starts.
+std::string currentDisplay();
 
 }  // namespace zolvek::runtime
