@@ -12,6 +12,7 @@
 
 #include "bench/bench_support.h"
 #include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <iostream>
 #include <string_view>
 
@@ -12,7 +10,7 @@
 #include "runtime/sdl/PictureTable.h"
 #include "runtime/sdl/SdlPtr.h"
 #include "runtime/sdl/SdlVideo.h"
-#include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 #include "runtime/values/RuntimeError.h"
 
 namespace zolvek::runtime {
@@ -110,7 +108,7 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::future<PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
+  std::unique_ptr<PaceMeasurement> pace;  // from the first paint until its correction is in force
 };
 
 SdlHost::SdlHost(WindowLayout window, IconImage icon)
@@ -161,7 +159,7 @@ int SdlHost::run(FormEvents& form) {
     status = 1;
   }
 
-  // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
+  // Clean-up: the pace (pending or in force), the pictures' textures, the renderer, the window, SDL.
   setPaceRounds(0);
   shown_.reset();
   form_ = nullptr;
@@ -182,7 +180,7 @@ void SdlHost::start() {
   createRenderer();
   collectPictures(decoder);
   uploadFirstPicture();
-  startPaceMeasurement();
+  makePacePending();
   showWindow();
 }
 
@@ -251,10 +249,10 @@ void SdlHost::collectPictures(FrameDecoder& decoder) {
 // activation, so that the first frame shows at once.
 void SdlHost::uploadFirstPicture() { session_->pictures.uploadNext(); }
 
-// The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
-// free, while the window appears and the pictures upload; doEvents() puts it in force.
-void SdlHost::startPaceMeasurement() {
-  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+// From here on, the first counted loop to start puts the pace in force before it counts.
+void SdlHost::makePacePending() {
+  pace_.reset();
+  if (paceMeasured_) setPendingPace([this] { return putPaceInForce(); });
 }
 
 void SdlHost::showWindow() {
@@ -312,18 +310,39 @@ void SdlHost::doEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
-  const bool allUploaded = session_->pictures.uploadNext();
-  applyPace(allUploaded);
+  session_->pictures.uploadNext();
+  correctPace();
 }
 
-// The pace goes into force as soon as it is measured, and at the latest once every picture is
-// uploaded, that is by the end of the loading, before the first wait counts.
-void SdlHost::applyPace(bool wait) {
-  auto& pace = session_->pace;
-  if (!pace.valid()) return;
-  if (!wait && pace.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  pace_ = pace.get();
-  setPaceRounds(pace_->rounds);
+// ---- The pace ----------------------------------------------------------------------------------
+
+// On a thread of its own, once the first picture is on the screen: the loading's event calls, which
+// upload the other pictures, take longer than the first measurement.
+void SdlHost::startPaceMeasurement() {
+  if (paceMeasured_ && !session_->pace && !pace_) session_->pace = std::make_unique<PaceMeasurement>();
+}
+
+// Run by the first counted loop, before it counts: waits for the first figure if need be (and
+// starts the measurement if nothing was painted yet).
+std::uint32_t SdlHost::putPaceInForce() {
+  startPaceMeasurement();
+  pace_ = session_->pace->first();
+  if (auto corrected = session_->pace->takeCorrection()) {
+    pace_ = corrected;
+    session_->pace.reset();
+  }
+  return pace_->rounds;
+}
+
+// The correction goes into force at the first event call after it is made; loops started from
+// then on count at it.
+void SdlHost::correctPace() {
+  if (!pace_ || !session_->pace) return;
+  if (auto corrected = session_->pace->takeCorrection()) {
+    pace_ = corrected;
+    setPaceRounds(pace_->rounds);
+    session_->pace.reset();
+  }
 }
 
 bool SdlHost::hideWindow() {
@@ -458,6 +477,7 @@ void SdlHost::paint() {
   }
   SDL_RenderPresent(renderer);
   repaintDue_ = false;
+  if (picture != nullptr) startPaceMeasurement();
   if (paintObserver_) paintObserver_();
 }
 
