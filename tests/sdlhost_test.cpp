@@ -19,6 +19,7 @@
 
 #include "harness/ChildProcess.h"
 #include "runtime/sdl/Jpeg.h"
+#include "runtime/values/CountedLoop.h"
 #include "runtime/values/RuntimeError.h"
 #include "runtime/sdl/SdlHost.h"
 #include "runtime/sdl/PictureTable.h"
@@ -293,6 +294,53 @@ TEST_F(SdlHostTest, UploadsImage1BeforeActivationAndTheOthersOnePerEventCall) {
   EXPECT_EQ(host.run(form), 0);
   EXPECT_FALSE(host.pictureUploaded(1)) << "after the run";
   EXPECT_EQ(host.decodedBytesKept(), 0u) << "after the run";
+}
+
+// ---- The pace ------------------------------------------------------------------------------------
+
+// No counted loop of the window counts before the pace is known, however few event calls or paints
+// come before it; the correction, measured on a warm processor, then goes into force for the loops
+// after it. After the run no pace is left in force or pending.
+TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndCorrectsItOnceWarm) {
+  struct Case {
+    const char* name;
+    bool showFrame;  // Image1's picture shown first, and painted by the first event call
+    int eventCalls;  // before the first loop
+  };
+  const Case cases[] = {{"no picture shown, no event call", false, 0},
+                        {"a picture shown, one event call", true, 1},
+                        {"a picture shown, the loading's 23 event calls", true, 23}};
+  const auto startLoop = [] {
+    Value counter;
+    ForLoop loop;
+    forInit(counter, loop, Value::integer(0), Value::integer(10), Value::integer(1));
+    return loop.rounds;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.activate = [&] {
+      if (c.showFrame) {
+        ASSERT_TRUE(host.showPicture(host.imagePicture(1)));
+      }
+      for (int i = 0; i < c.eventCalls; ++i) host.doEvents();
+      const std::uint32_t rounds = startLoop();
+      EXPECT_GT(rounds, 0u) << "the first loop counts without busy work";
+      EXPECT_EQ(paceRounds(), rounds);
+      ASSERT_TRUE(host.pace());
+      EXPECT_EQ(host.pace()->rounds, rounds);
+
+      const auto deadline = std::chrono::steady_clock::now() + 4 * kTimeout;
+      while (!host.pace()->warm && std::chrono::steady_clock::now() < deadline) {
+        host.doEvents();
+        std::this_thread::sleep_for(1ms);
+      }
+      ASSERT_TRUE(host.pace()->warm) << "no correction within " << (4 * kTimeout).count() << " s";
+      EXPECT_GT(host.pace()->rounds, 0u);
+      EXPECT_EQ(startLoop(), host.pace()->rounds) << "a loop after the correction";
+    };
+    EXPECT_EQ(host.run(form), 0);
+    EXPECT_EQ(startLoop(), 0u) << "a loop after the run";
+  }
 }
 
 // ---- The picture table -----------------------------------------------------------------------------

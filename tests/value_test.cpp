@@ -503,6 +503,46 @@ TEST(ValueForLoop, EndReadBeforeCounterIsSet) {
   EXPECT_EQ(iterations, 3);
 }
 
+// Each loop counts with the pace in force when it starts. A pending pace is put in force by the first
+// loop that starts after it is handed over, before that loop counts, and by no other; setting a pace
+// drops a pending one; a loop started with its own rounds (the measurement's) leaves it pending.
+TEST(ValueForLoop, TakesThePaceInForceAndPutsAPendingOneInForceFirst) {
+  const auto startLoop = [] {
+    Value counter;
+    ForLoop loop;
+    forInit(counter, loop, i2(0), i2(3), i2(1));
+    return loop.rounds;
+  };
+  int putInForce = 0;
+  const auto pending = [&] {
+    ++putInForce;
+    return std::uint32_t{41};
+  };
+
+  EXPECT_EQ(startLoop(), 0u) << "no pace set";
+  setPaceRounds(37);
+  EXPECT_EQ(startLoop(), 37u) << "pace set";
+
+  setPendingPace(pending);
+  Value counter;
+  ForLoop own;
+  forInitWithRounds(counter, own, i2(0), i2(3), i2(1), 5);
+  EXPECT_EQ(own.rounds, 5u) << "a loop with rounds of its own";
+  EXPECT_EQ(putInForce, 0) << "a loop with rounds of its own put the pending pace in force";
+  EXPECT_EQ(startLoop(), 41u) << "the first loop after the pending pace";
+  EXPECT_EQ(paceRounds(), 41u);
+  EXPECT_EQ(startLoop(), 41u) << "the next loop";
+  EXPECT_EQ(putInForce, 1) << "times the pending pace was put in force";
+
+  setPendingPace(pending);
+  setPaceRounds(0);
+  EXPECT_EQ(startLoop(), 0u) << "a pace set over a pending one";
+  setPendingPace(pending);
+  clearPendingPace();
+  EXPECT_EQ(startLoop(), 0u) << "a pending pace cleared";
+  EXPECT_EQ(putInForce, 1) << "times the pending pace was put in force";
+}
+
 // --- copies and run-time errors ------------------------------------------------------------------
 
 // Saving and putting back run state copies kind and value; Empty stays Empty and reads as 0.

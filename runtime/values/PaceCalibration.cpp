@@ -95,6 +95,7 @@ void PaceMeasurement::measure(double targetNanoseconds) {
   std::sort(warm.begin(), warm.end(), [](const auto& a, const auto& b) { return a.rounds < b.rounds; });
   PaceCalibration correction = warm[1];
   correction.milliseconds = millisecondsSince(start);
+  correction.warm = true;
   {
     const std::lock_guard lock(mutex_);
     correction_ = correction;

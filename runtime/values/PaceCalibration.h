@@ -23,7 +23,8 @@ struct PaceCalibration {
   std::uint32_t rounds = 0;    // busy work per advance that makes an iteration last the target
   double bareNanoseconds = 0;  // one advance without busy work
   double paceNanoseconds = 0;  // one advance with `rounds`, as measured last
-  double milliseconds = 0;     // how long the calibration took
+  double milliseconds = 0;     // how long the calibration took (the correction: from the start)
+  bool warm = false;           // the correction, measured after the warm-up
 };
 
 // Measures how much busy work makes one advance of a counted loop last `targetNanoseconds`, by
