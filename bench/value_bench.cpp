@@ -1,10 +1,13 @@
 // The counted wait that paces the animation, in this process: how long a wait really lasts for each
 // kind of end value the window stores, beside 50 ns x (floor(end) + 1); the ratio of the start-up
 // wait to the manual-mode wait, measured side by side; what the calibration costs; and the same on
-// a machine whose every core is busy with other work.
+// a machine whose every core is busy with other work. Then the measurement as the program makes it
+// (PaceMeasurement), each time after 2 s of rest: its first figure, its correction on the warm
+// processor, and the start-up wait at the correction beside its target.
 //
 // Goals (quiet machine): each wait within 10% of its target; start-up / manual-mode wait 100 +- 3.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -101,6 +104,28 @@ bool measure(const char* situation, bool goals) {
   return met && ratioMet;
 }
 
+// kPauses times: 2 s of rest, then the program's measurement; first calibratePace() back to back.
+void afterRest() {
+  constexpr int kPauses = 5;
+  std::printf("\ncalibratePace() back to back:");
+  for (int i = 0; i < kPauses; ++i) std::printf(" %u", runtime::calibratePace().rounds);
+  std::printf(" rounds\n");
+  std::printf("the program's measurement, each after 2 s of rest (rounds; one iteration as measured):\n");
+  for (int i = 0; i < kPauses; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    runtime::PaceMeasurement measurement;
+    const runtime::PaceCalibration first = measurement.first();
+    const runtime::PaceCalibration warm = measurement.waitForCorrection();
+    runtime::setPaceRounds(warm.rounds);
+    const double startUp = waitMs(kCases[0].end);
+    runtime::setPaceRounds(0);
+    std::printf("  first %4u (%.1f ns, %.1f ms)   corrected %4u (%.1f ns, %.0f ms from the start)   start-up wait at "
+                "the correction %.1f ms (%.2f x its target)\n",
+                first.rounds, first.paceNanoseconds, first.milliseconds, warm.rounds, warm.paceNanoseconds,
+                warm.milliseconds, startUp, startUp / (runtime::kIterationNanoseconds * kCases[0].iterations / 1e6));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -111,5 +136,6 @@ int main() {
     Load load;
     measure("every core busy with other work (no goal)", false);
   }
+  afterRest();
   return quiet ? 0 : 1;
 }

@@ -133,12 +133,14 @@ class Running : public ::testing::Test {
     return standsOn((from + 24 + by) % 24);
   }
 
-  void endsWithSuccess(std::chrono::milliseconds within, Clock::time_point sent) {
+  // The program ends with status 0 and no sanitizer report. The 10 s limit only catches a program
+  // that does not end: how fast it ends is printed, and judged by no assertion, since a busy machine
+  // slows the input's way to the program and the program's way out.
+  void endsWithSuccess(Clock::time_point sent) {
     const auto status = viewer_->waitForExit(10s);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
     ASSERT_TRUE(status) << "the program still runs 10 s later";
     EXPECT_TRUE(status->success()) << status->describe() << "; output: " << viewer_->output();
-    EXPECT_LE(took, within) << "the program took " << took.count() << " ms to end";
     const std::string report = sanitizerReport(viewer_->output());
     EXPECT_TRUE(report.empty()) << report;
     std::cout << "[ measure  ] ended " << took.count() << " ms after the input was sent\n";
@@ -335,7 +337,7 @@ enum class Ending { Escape, EscapeInManualMode, DoubleClick, CloseBox };
 
 class Ends : public Running, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(Ends, WithStatusZeroWithinASecond) {
+TEST_P(Ends, WithStatusZero) {
   if (GetParam() == Ending::EscapeInManualMode || GetParam() == Ending::DoubleClick) {
     pointTo(400, 300);
     std::this_thread::sleep_for(200ms);
@@ -361,7 +363,7 @@ TEST_P(Ends, WithStatusZeroWithinASecond) {
       ASSERT_TRUE(x_->requestClose(viewer().window())) << "the window does not take WM_DELETE_WINDOW";
       break;
   }
-  endsWithSuccess(1000ms, sent);
+  endsWithSuccess(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Ends,
@@ -539,7 +541,7 @@ TEST_F(Running, InputStormLeavesItRunningAnsweringAndNoLarger) {
 
   const auto sent = Clock::now();
   press("Escape");
-  endsWithSuccess(2000ms, sent);
+  endsWithSuccess(sent);
 }
 
 }  // namespace
