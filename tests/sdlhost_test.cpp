@@ -299,9 +299,9 @@ TEST_F(SdlHostTest, UploadsImage1BeforeActivationAndTheOthersOnePerEventCall) {
 // ---- The pace ------------------------------------------------------------------------------------
 
 // No counted loop of the window counts before the pace is known, however few event calls or paints
-// come before it; the correction, measured on a warm processor, then goes into force for the loops
-// after it. After the run no pace is left in force or pending.
-TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndCorrectsItOnceWarm) {
+// come before it; the pace stays in force through the waits and event calls after it. After the run
+// no pace is left in force or pending.
+TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndKeepsIt) {
   struct Case {
     const char* name;
     bool showFrame;  // Image1's picture shown first, and painted by the first event call
@@ -310,10 +310,13 @@ TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndCorrectsItOnce
   const Case cases[] = {{"no picture shown, no event call", false, 0},
                         {"a picture shown, one event call", true, 1},
                         {"a picture shown, the loading's 23 event calls", true, 23}};
-  const auto startLoop = [] {
+  // A wait of the window: `iterations` advances; the rounds it counted with.
+  const auto wait = [](std::int32_t iterations) {
     Value counter;
     ForLoop loop;
-    forInit(counter, loop, Value::integer(0), Value::integer(10), Value::integer(1));
+    for (bool more = forInit(counter, loop, Value::integer(1), Value::longInt(iterations), Value::integer(1)); more;
+         more = forNext(counter, loop)) {
+    }
     return loop.rounds;
   };
   for (const Case& c : cases) {
@@ -323,23 +326,21 @@ TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndCorrectsItOnce
         ASSERT_TRUE(host.showPicture(host.imagePicture(1)));
       }
       for (int i = 0; i < c.eventCalls; ++i) host.doEvents();
-      const std::uint32_t rounds = startLoop();
+      const std::uint32_t rounds = wait(10);
       EXPECT_GT(rounds, 0u) << "the first loop counts without busy work";
       EXPECT_EQ(paceRounds(), rounds);
       ASSERT_TRUE(host.pace());
       EXPECT_EQ(host.pace()->rounds, rounds);
-
-      const auto deadline = std::chrono::steady_clock::now() + 4 * kTimeout;
-      while (!host.pace()->warm && std::chrono::steady_clock::now() < deadline) {
+      // Waits long enough for the host to check the pace between them: it may correct it, never drop it.
+      for (int i = 0; i < 2 * PaceKeeper::kWaits + 1; ++i) {
+        const std::uint32_t counted = wait(static_cast<std::int32_t>(PaceKeeper::kMinAdvances));
         host.doEvents();
-        std::this_thread::sleep_for(1ms);
+        EXPECT_GT(counted, 0u) << "wait " << i;
+        EXPECT_EQ(host.pace()->rounds, paceRounds()) << "after wait " << i;
       }
-      ASSERT_TRUE(host.pace()->warm) << "no correction within " << (4 * kTimeout).count() << " s";
-      EXPECT_GT(host.pace()->rounds, 0u);
-      EXPECT_EQ(startLoop(), host.pace()->rounds) << "a loop after the correction";
     };
     EXPECT_EQ(host.run(form), 0);
-    EXPECT_EQ(startLoop(), 0u) << "a loop after the run";
+    EXPECT_EQ(wait(10), 0u) << "a loop after the run";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <future>
 #include <iostream>
 #include <string_view>
 
@@ -108,7 +109,8 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::unique_ptr<PaceMeasurement> pace;  // from the first paint until its correction is in force
+  std::future<PaceCalibration> paceMeasurement;  // from the first paint until the first counted loop
+  std::optional<PaceKeeper> paceKeeper;           // from the first counted loop on
 };
 
 SdlHost::SdlHost(WindowLayout window, IconImage icon)
@@ -307,42 +309,38 @@ bool SdlHost::showPicture(PictureRef picture) {
 
 void SdlHost::doEvents() {
   if (!session_) return;  // outside run() there is no window and no handler
+  keepPace();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
   session_->pictures.uploadNext();
-  correctPace();
+  if (session_->paceKeeper) session_->paceKeeper->resume();
 }
 
 // ---- The pace ----------------------------------------------------------------------------------
 
 // On a thread of its own, once the first picture is on the screen: the loading's event calls, which
-// upload the other pictures, take longer than the first measurement.
+// upload the other pictures, take longer than the measurement.
 void SdlHost::startPaceMeasurement() {
-  if (paceMeasured_ && !session_->pace && !pace_) session_->pace = std::make_unique<PaceMeasurement>();
+  if (paceMeasured_ && !session_->paceMeasurement.valid() && !session_->paceKeeper) {
+    session_->paceMeasurement = std::async(std::launch::async, [] { return calibratePace(); });
+  }
 }
 
-// Run by the first counted loop, before it counts: waits for the first figure if need be (and
-// starts the measurement if nothing was painted yet).
+// Run by the first counted loop, before it counts: waits for the measurement if need be (and starts
+// it if nothing was painted yet).
 std::uint32_t SdlHost::putPaceInForce() {
   startPaceMeasurement();
-  pace_ = session_->pace->first();
-  if (auto corrected = session_->pace->takeCorrection()) {
-    pace_ = corrected;
-    session_->pace.reset();
-  }
+  session_->paceKeeper.emplace(session_->paceMeasurement.get());
+  pace_ = session_->paceKeeper->pace();
   return pace_->rounds;
 }
 
-// The correction goes into force at the first event call after it is made; loops started from
-// then on count at it.
-void SdlHost::correctPace() {
-  if (!pace_ || !session_->pace) return;
-  if (auto corrected = session_->pace->takeCorrection()) {
-    pace_ = corrected;
-    setPaceRounds(pace_->rounds);
-    session_->pace.reset();
-  }
+// At the start of each event call: the waits since the last one are set against the time they
+// took on the processor, and the pace corrected when it drifted.
+void SdlHost::keepPace() {
+  if (!session_->paceKeeper) return;
+  if (session_->paceKeeper->check()) pace_ = session_->paceKeeper->pace();
 }
 
 bool SdlHost::hideWindow() {
@@ -477,7 +475,7 @@ void SdlHost::paint() {
   }
   SDL_RenderPresent(renderer);
   repaintDue_ = false;
-  if (picture != nullptr) startPaceMeasurement();
+  if (picture != nullptr && paceMeasured_) startPaceMeasurement();
   if (paintObserver_) paintObserver_();
 }
 

@@ -12,10 +12,10 @@
 // shown and activated. The other pictures become textures one per event processing call (the
 // loading's), or when first shown.
 //
-// The pace: its measurement (PaceMeasurement) starts on a thread of its own once the first picture
-// is on the screen, off the path to it. The first counted loop puts it in force (putPaceInForce),
-// waiting for the first figure if it must; event processing puts the measurement's correction,
-// made on a warm processor, in force as soon as it is made.
+// The pace: its measurement (calibratePace) starts on a thread of its own once the first picture is
+// on the screen, off the path to it. The first counted loop puts it in force (putPaceInForce),
+// waiting for the measurement if it must. From then on each event call sets the waits since the
+// last one against the processor time they took, and corrects the pace when it drifts (PaceKeeper).
 //
 // Platform rules kept here:
 //  - Client area, Picture1 and its inner area come from the window's layout; Picture1's border is
@@ -99,7 +99,7 @@ class SdlHost final : public Platform {
   // the bytes of decoded pixels still kept beside the textures (those of the pictures not uploaded).
   bool pictureUploaded(int number) const;
   std::size_t decodedBytesKept() const;
-  // The pace of the counted loop in force in this run or the last: the first figure, then the
+  // The pace of the counted loop in force in this run or the last: the measurement, then each
   // correction; none before the first counted loop.
   const std::optional<PaceCalibration>& pace() const { return pace_; }
 
@@ -126,7 +126,7 @@ class SdlHost final : public Platform {
   // The pace's steps after the start.
   void startPaceMeasurement();
   std::uint32_t putPaceInForce();
-  void correctPace();
+  void keepPace();
   void idle();
   void handle(const SDL_Event& event);
   void deliverKey(std::int16_t code);

@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<std::uint32_t> gPaceRounds{0};
 std::atomic<bool> gPacePending{false};
+thread_local std::uint64_t tAdvances = 0;
 std::function<std::uint32_t()> gPutPaceInForce;  // while gPacePending
 
 // The pace for a loop that starts now: the one set, or the pending one, put in force first.
@@ -142,6 +143,7 @@ bool forInitWithRounds(Value& counter, ForLoop& loop, const Value& start, const 
 }
 
 bool forNext(Value& counter, ForLoop& loop) {
+  ++tAdvances;
   busyWork(loop.rounds);
   // One dispatch on the counter's kind, so that an advance costs about the same in every kind.
   std::optional<bool> more;
@@ -174,6 +176,8 @@ bool forNext(Value& counter, ForLoop& loop) {
   keepStore(counter);
   return withinEnd(toDouble(counter), step < 0, loop.end);
 }
+
+std::uint64_t advancesCounted() { return tAdvances; }
 
 void setPaceRounds(std::uint32_t rounds) {
   clearPendingPace();

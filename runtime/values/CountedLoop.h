@@ -55,6 +55,10 @@ std::uint32_t paceRounds();
 void setPendingPace(std::function<std::uint32_t()> putInForce);
 void clearPendingPace();
 
+// The advances (forNext calls) counted so far on the calling thread: what the pace's keeper sets
+// beside the time the thread spent.
+std::uint64_t advancesCounted();
+
 // forInit with `rounds` of busy work per advance, whatever the pace set or pending: for measuring it.
 bool forInitWithRounds(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step,
                        std::uint32_t rounds);

@@ -1,9 +1,9 @@
 #include "runtime/values/PaceCalibration.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace zolvek::runtime {
@@ -59,68 +59,54 @@ PaceCalibration calibratePace(double targetNanoseconds) {
   return c;
 }
 
-// ---- PaceMeasurement ---------------------------------------------------------------------------
+// ---- Keeping the pace -----------------------------------------------------------------------------
 
-PaceMeasurement::PaceMeasurement(double targetNanoseconds)
-    : thread_([this, targetNanoseconds] { measure(targetNanoseconds); }) {}
-
-PaceMeasurement::~PaceMeasurement() {
-  stop_.store(true, std::memory_order_relaxed);
-  thread_.join();
+std::uint32_t correctedRounds(std::uint32_t rounds, double bareNanoseconds, double measuredNanoseconds,
+                              double targetNanoseconds) {
+  if (std::fabs(measuredNanoseconds - targetNanoseconds) <= kPaceTolerance * targetNanoseconds) return rounds;
+  if (rounds == 0 || !(measuredNanoseconds > bareNanoseconds) || targetNanoseconds <= bareNanoseconds) return rounds;
+  const double want =
+      static_cast<double>(rounds) * (targetNanoseconds - bareNanoseconds) / (measuredNanoseconds - bareNanoseconds);
+  return static_cast<std::uint32_t>(std::clamp(std::lround(want), 1L, 1L << 20));
 }
 
-void PaceMeasurement::measure(double targetNanoseconds) {
-  const auto start = Clock::now();
-  const PaceCalibration first = calibratePace(targetNanoseconds);
-  {
-    const std::lock_guard lock(mutex_);
-    first_ = first;
-  }
-  ready_.notify_all();
+namespace {
 
-  // Warm-up: the counting of a wait, in slices of about a millisecond, until the processor has
-  // been busy for a moment.
-  while (millisecondsSince(start) < kWarmUpMilliseconds) {
-    if (stop_.load(std::memory_order_relaxed)) return;
-    Value counter;
-    ForLoop loop;
-    bool more = forInitWithRounds(counter, loop, Value::integer(0), Value::longInt(20000), Value::integer(1), first.rounds);
-    while (more) more = forNext(counter, loop);
-  }
-  std::array<PaceCalibration, 3> warm;
-  for (PaceCalibration& c : warm) {
-    if (stop_.load(std::memory_order_relaxed)) return;
-    c = calibratePace(targetNanoseconds);
-  }
-  std::sort(warm.begin(), warm.end(), [](const auto& a, const auto& b) { return a.rounds < b.rounds; });
-  PaceCalibration correction = warm[1];
-  correction.milliseconds = millisecondsSince(start);
-  correction.warm = true;
-  {
-    const std::lock_guard lock(mutex_);
-    correction_ = correction;
-  }
-  ready_.notify_all();
+double threadCpuNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-PaceCalibration PaceMeasurement::first() {
-  std::unique_lock lock(mutex_);
-  ready_.wait(lock, [this] { return first_.has_value(); });
-  return *first_;
+}  // namespace
+
+PaceKeeper::PaceKeeper(const PaceCalibration& start) : pace_(start) { spans_.reserve(kWaits); }
+
+void PaceKeeper::resume() {
+  spanBegun_ = true;
+  advances_ = advancesCounted();
+  cpuNanoseconds_ = threadCpuNanoseconds();
 }
 
-std::optional<PaceCalibration> PaceMeasurement::takeCorrection() {
-  const std::lock_guard lock(mutex_);
-  if (!correction_ || correctionTaken_) return std::nullopt;
-  correctionTaken_ = true;
-  return correction_;
-}
-
-PaceCalibration PaceMeasurement::waitForCorrection() {
-  std::unique_lock lock(mutex_);
-  ready_.wait(lock, [this] { return correction_.has_value(); });
-  correctionTaken_ = true;
-  return *correction_;
+bool PaceKeeper::check() {
+  if (!spanBegun_) return false;
+  spanBegun_ = false;
+  const double cpu = threadCpuNanoseconds();
+  const std::uint64_t counted = advancesCounted() - advances_;
+  if (counted < kMinAdvances) return false;
+  const double perAdvance = (cpu - cpuNanoseconds_) / static_cast<double>(counted);
+  spans_.push_back(perAdvance);
+  if (static_cast<int>(spans_.size()) < kWaits) return false;
+  std::nth_element(spans_.begin(), spans_.begin() + kWaits / 2, spans_.end());
+  const double median = spans_[kWaits / 2];
+  spans_.clear();
+  const std::uint32_t rounds = correctedRounds(pace_.rounds, pace_.bareNanoseconds, median);
+  pace_.paceNanoseconds = median;
+  if (rounds == pace_.rounds) return false;
+  pace_.rounds = rounds;
+  ++corrections_;
+  setPaceRounds(rounds);
+  return true;
 }
 
 }  // namespace zolvek::runtime
