@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <future>
 #include <iostream>
 #include <string_view>
 
@@ -109,8 +108,7 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::future<PaceCalibration> paceMeasurement;  // from the first paint until the first counted loop
-  std::optional<PaceKeeper> paceKeeper;           // from the first counted loop on
+  std::optional<PaceKeeper> paceKeeper;  // from the first counted loop on
 };
 
 SdlHost::SdlHost(WindowLayout window, IconImage icon)
@@ -319,19 +317,11 @@ void SdlHost::doEvents() {
 
 // ---- The pace ----------------------------------------------------------------------------------
 
-// On a thread of its own, once the first picture is on the screen: the loading's event calls, which
-// upload the other pictures, take longer than the measurement.
-void SdlHost::startPaceMeasurement() {
-  if (paceMeasured_ && !session_->paceMeasurement.valid() && !session_->paceKeeper) {
-    session_->paceMeasurement = std::async(std::launch::async, [] { return calibratePace(); });
-  }
-}
-
-// Run by the first counted loop, before it counts: waits for the measurement if need be (and starts
-// it if nothing was painted yet).
+// Run by the first counted loop, before it counts, on the thread that will count: after the loading,
+// so nothing of it stands between the launch and the first frame on the screen, and on the very
+// processor whose speed it measures.
 std::uint32_t SdlHost::putPaceInForce() {
-  startPaceMeasurement();
-  session_->paceKeeper.emplace(session_->paceMeasurement.get());
+  session_->paceKeeper.emplace(calibratePace());
   pace_ = session_->paceKeeper->pace();
   return pace_->rounds;
 }
@@ -475,7 +465,6 @@ void SdlHost::paint() {
   }
   SDL_RenderPresent(renderer);
   repaintDue_ = false;
-  if (picture != nullptr && paceMeasured_) startPaceMeasurement();
   if (paintObserver_) paintObserver_();
 }
 

@@ -12,10 +12,11 @@
 // shown and activated. The other pictures become textures one per event processing call (the
 // loading's), or when first shown.
 //
-// The pace: its measurement (calibratePace) starts on a thread of its own once the first picture is
-// on the screen, off the path to it. The first counted loop puts it in force (putPaceInForce),
-// waiting for the measurement if it must. From then on each event call sets the waits since the
-// last one against the processor time they took, and corrects the pace when it drifts (PaceKeeper).
+// The pace: the first counted loop, which comes after the loading, has it measured (calibratePace, a
+// few milliseconds) and put in force before it counts (putPaceInForce): nothing of the measurement
+// stands between the launch and the first frame. From then on each event call sets the waits since
+// the last one against the processor time they took, and corrects the pace when it drifts
+// (PaceKeeper).
 //
 // Platform rules kept here:
 //  - Client area, Picture1 and its inner area come from the window's layout; Picture1's border is
@@ -124,7 +125,6 @@ class SdlHost final : public Platform {
   void showWindow();
 
   // The pace's steps after the start.
-  void startPaceMeasurement();
   std::uint32_t putPaceInForce();
   void keepPace();
   void idle();
