@@ -18,8 +18,8 @@
 //    iteration of a loop, chosen by the host for this machine (setPaceRounds) and taken by forInit.
 //    The loop is the program's only time base: no sleep, timer or clock is involved, and the work
 //    can't be folded away by the compiler. Without a pace set, an advance does its arithmetic only.
-//    The pace is measured with a clock once, apart from the loop (PaceCalibration.h); a wait itself
-//    never reads a clock or sleeps.
+//    The pace is measured, and kept, with clocks outside the waits (PaceCalibration.h); a wait
+//    itself never reads a clock or sleeps: it counts.
 //  - forNext is out of line and stores the counter on every call, and allocates nothing.
 #pragma once
 
