@@ -81,7 +81,7 @@ int main() {
   std::printf("serial decode, one core, one buffer reused: %8.2f ms   ratio to first frame %.2f\n", r, r / f);
   std::printf("parallel decode alone, all cores, held:     %8.2f ms\n", bench::median(parallel));
   std::printf("start to first frame painted:               %8.2f ms   (first round %.2f ms)\n", f, first.front());
-  std::printf("the same without measuring the pace:        %8.2f ms   (the measurement on its own thread: %+.2f ms)\n",
+  std::printf("the same without measuring the pace:        %8.2f ms   (the measurement, made at the first wait: %+.2f ms)\n",
               bench::median(unpaced), f - bench::median(unpaced));
   return h / f >= 4 ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // The counted wait that paces the animation, in this process: how long a wait really lasts for each
 // kind of end value the window stores, beside 50 ns x (floor(end) + 1); the ratio of the start-up
 // wait to the manual-mode wait, measured side by side; what the calibration costs; and the same on
-// a machine whose every core is busy with other work.
+// a machine whose every core is busy with other work. Then the pace as the program keeps it, each
+// time after 2 s of rest: the calibration's figure, the figure the keeper corrects it to over the
+// first waits (PaceKeeper), and a start-up wait at it beside its target.
 //
 // Goals (quiet machine): each wait within 10% of its target; start-up / manual-mode wait 100 +- 3.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -12,6 +15,7 @@
 
 #include "bench/bench_support.h"
 #include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 
 namespace {
 
@@ -100,6 +104,37 @@ bool measure(const char* situation, bool goals) {
   return met && ratioMet;
 }
 
+// kPauses times: 2 s of rest, then the pace as the program keeps it: the calibration, then
+// kWaits start-up waits, each checked by the keeper as the host checks it between waits; the last
+// wait timed beside its target. Before that, calibratePace() back to back.
+void afterRest() {
+  constexpr int kPauses = 5;
+  constexpr int kWaits = 15;
+  std::printf("\ncalibratePace() back to back:");
+  for (int i = 0; i < kPauses; ++i) std::printf(" %u", runtime::calibratePace().rounds);
+  std::printf(" rounds\n");
+  std::printf("each after 2 s of rest: the calibration, then %d start-up waits with the pace kept between them:\n",
+              kWaits);
+  for (int i = 0; i < kPauses; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const runtime::PaceCalibration first = runtime::calibratePace();
+    runtime::setPaceRounds(first.rounds);
+    runtime::PaceKeeper keeper(first);
+    double last = 0;
+    for (int w = 0; w < kWaits; ++w) {
+      keeper.resume();
+      last = waitMs(kCases[0].end);
+      keeper.check();
+    }
+    runtime::setPaceRounds(0);
+    std::printf("  calibration %4u rounds (%.1f ns as it measured), %.1f ms   kept: %4u rounds after %d correction(s) "
+                "(%.1f ns measured last)   the last wait %.1f ms (%.2f x its target)\n",
+                first.rounds, first.paceNanoseconds, first.milliseconds, keeper.pace().rounds, keeper.corrections(),
+                keeper.pace().paceNanoseconds, last,
+                last / (runtime::kIterationNanoseconds * kCases[0].iterations / 1e6));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -110,5 +145,6 @@ int main() {
     Load load;
     measure("every core busy with other work (no goal)", false);
   }
+  afterRest();
   return quiet ? 0 : 1;
 }

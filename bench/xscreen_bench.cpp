@@ -20,11 +20,17 @@
 // between two frames. gifview shows the frames through a 256-colour palette, so its pictures are held
 // to the looser half of that difference: the largest bound that still leaves a single nearest frame.
 //
-// Goals: launch to frame 0 at most 1.15 x the bare program's; peak memory at most the bare program's
+// Goals: launch to frame 0 at most 1.10 x the bare program's; peak memory at most the bare program's
 // plus 1.1 x 24 x 1024 x 768 x 4 bytes; at the start 10 to 22 frames a second, after a pointer move
-// at least 40. Medians over the rounds.
+// at least 40. Medians over the rounds. Beside them, zolvek_unmeasured_pace (the same program with its
+// pace left unmeasured) shows what measuring the pace costs the launch.
+//
+// With --idle-launches N, only zolvek is launched, N times, each after 2 s in which the bench does
+// nothing (its screen already up): the start rate of each launch, and whether every one is within
+// 20% of their median. A processor left idle runs slowly at first, which the pace must not follow.
 //
 // Usage: xscreen_bench [--rounds N] [--seconds S]    (defaults: 7 rounds, spans of 3 s)
+//        xscreen_bench --idle-launches N [--seconds S]
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when zolvek or the bare program could
 // not be measured, 77 when there is no Xvfb.
 #include <unistd.h>
@@ -62,13 +68,15 @@ using harness::XSession;
 using harness::XWindow;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kLaunchGoal = 1.15;                                    // x the bare program's
+constexpr double kLaunchGoal = 1.10;                                    // x the bare program's
 constexpr double kMemoryAllowance = 1.1 * 24 * 1024 * 768 * 4;          // bytes above the bare program's
 constexpr double kStartFpsLow = 10, kStartFpsHigh = 22, kMovedFpsLow = 40;
 constexpr int kGifDelay = 5;                // hundredths of a second a GIF frame stays: 20 frames a second
 constexpr auto kFrameZeroLimit = 20s;       // a run that shows no frame 0 by then fails
 constexpr auto kSettle = 500ms;             // after the pointer move, before counting
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr auto kIdleBeforeLaunch = 2s;      // --idle-launches
+constexpr double kIdleSpread = 0.20;        // each start rate within this of the median
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -187,14 +195,16 @@ class Bench {
   double bound(const Program& p) const { return samples_.closestPair() / (p.palette ? 2 : 4); }
   double closestPair() const { return samples_.closestPair(); }
 
-  // One launch on a fresh screen; `full` false: only until frame 0 shows (a warm-up).
-  Run measure(const Program& p, bool full) {
+  // One launch on a fresh screen, `idle` after the screen is up; `full` false: only until frame 0
+  // shows (a warm-up).
+  Run measure(const Program& p, bool full, std::chrono::milliseconds idle = 0ms) {
     Run run;
     XSession x;
     const harness::Xdotool input(x.display());
     // The pointer waits off the window, wherever the window is: a window that appears under it
     // would take that as a move.
     input.moveTo(XSession::kScreenWidth - 1, XSession::kScreenHeight - 1);
+    std::this_thread::sleep_for(idle);
 
     harness::SpawnOptions options;
     options.setEnv = {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}};
@@ -367,22 +377,53 @@ std::string makeGif(const std::filesystem::path& dir, std::size_t frames, std::s
   return gif;
 }
 
-void usage() { std::fprintf(stderr, "usage: xscreen_bench [--rounds N] [--seconds S]\n"); }
+void usage() {
+  std::fprintf(stderr, "usage: xscreen_bench [--rounds N] [--seconds S]\n       xscreen_bench --idle-launches N [--seconds S]\n");
+}
+
+// --idle-launches: zolvek's start rate in `launches` launches, each after kIdleBeforeLaunch of rest.
+int idleLaunches(Bench& bench, const Program& zolvek, int launches) {
+  std::printf("zolvek launched %d times, each after %.0f s in which the bench rests\n", launches,
+              std::chrono::duration<double>(kIdleBeforeLaunch).count());
+  Series rates;
+  for (int i = 0; i < launches; ++i) {
+    const Run r = bench.measure(zolvek, true, kIdleBeforeLaunch);
+    if (!r.failure.empty()) {
+      std::printf("launch %2d: FAILED: %s\n", i + 1, r.failure.c_str());
+      return 2;
+    }
+    rates.values.push_back(r.start.fps);
+    std::printf("launch %2d: frame 0 after %6.1f ms, %5.1f frames/s at the start (%3.0f looks/s, %d pictures in "
+                "between frames)\n",
+                i + 1, r.frameZeroMs, r.start.fps, r.start.pollsPerSecond, r.start.unidentified);
+    std::fflush(stdout);
+  }
+  const double median = rates.median();
+  const auto [low, high] = std::minmax_element(rates.values.begin(), rates.values.end());
+  const double spread = std::max(median - *low, *high - median) / median;
+  const bool met = spread <= kIdleSpread;
+  std::printf("\nstart rate: median %.1f frames/s, %.1f to %.1f: every launch within %.0f%% of the median (goal "
+              "%.0f%%): %s\n",
+              median, *low, *high, spread * 100, kIdleSpread * 100, met ? "met" : "NOT MET");
+  return met ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 7;
+  int idleLaunchCount = 0;
   double spanSeconds = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--rounds" || arg == "--seconds") && i + 1 < argc) {
+    if ((arg == "--rounds" || arg == "--seconds" || arg == "--idle-launches") && i + 1 < argc) {
       const double value = std::atof(argv[++i]);
       if (value <= 0) {
         usage();
         return 2;
       }
       if (arg == "--rounds") rounds = static_cast<int>(value);
+      else if (arg == "--idle-launches") idleLaunchCount = static_cast<int>(value);
       else spanSeconds = value;
     } else {
       usage();
@@ -413,6 +454,8 @@ int main(int argc, char** argv) {
       {"zolvek", {harness::viewerExecutable()}, inner.x, inner.y, window.clientWidth, window.clientHeight, false, true,
        "", ""},
       {"bare SDL2", {ZOLVEK_BARE_SDL}, inner.x, inner.y, window.clientWidth, window.clientHeight, false, false, "", ""},
+      {"unmeasured", {ZOLVEK_UNMEASURED_PACE}, inner.x, inner.y, window.clientWidth, window.clientHeight, false, false,
+       "zolvek with its pace left unmeasured (the counted loop at its bare speed)", ""},
       {"feh", {"feh", "--geometry", "1024x768+0+0", frameZeroFile}, 0, 0, 1024, 768, false, false, "one still picture",
        ""},
       {"gifview", {}, 0, 0, 1024, 768, true, false,
@@ -420,21 +463,28 @@ int main(int argc, char** argv) {
            std::to_string(kGifDelay) + "/100 s)",
        ""},
   };
-  if (!onPath("feh")) programs[2].skipped = "feh is not installed (scripts/setup --bench)";
+  constexpr std::size_t kZolvek = 0, kBare = 1, kUnmeasured = 2, kFeh = 3, kGifview = 4;
+  Bench bench(std::chrono::milliseconds(static_cast<long>(spanSeconds * 1000)), window);
+  if (idleLaunchCount > 0) {
+    Program zolvek = programs[kZolvek];
+    zolvek.movePointer = false;
+    return idleLaunches(bench, zolvek, idleLaunchCount);
+  }
+
+  if (!onPath("feh")) programs[kFeh].skipped = "feh is not installed (scripts/setup --bench)";
   if (!onPath("gifview")) {
-    programs[3].skipped = "gifview is not installed (gifsicle; scripts/setup --bench)";
+    programs[kGifview].skipped = "gifview is not installed (gifsicle; scripts/setup --bench)";
   } else if (!onPath("convert")) {
-    programs[3].skipped = "ImageMagick's convert is not installed (scripts/setup --bench)";
+    programs[kGifview].skipped = "ImageMagick's convert is not installed (scripts/setup --bench)";
   } else {
     std::printf("making the GIF of the 24 frames with ImageMagick ...\n");
     std::fflush(stdout);
     std::string why;
     const std::string gif = makeGif(dir, window.pictures.size(), why);
-    if (gif.empty()) programs[3].skipped = why;
-    else programs[3].argv = {"gifview", "-a", gif};
+    if (gif.empty()) programs[kGifview].skipped = why;
+    else programs[kGifview].argv = {"gifview", "-a", gif};
   }
 
-  Bench bench(std::chrono::milliseconds(static_cast<long>(spanSeconds * 1000)), window);
   std::printf("frames told apart: closest two frames %.2f apart (mean absolute difference, 0 to 255); a picture "
               "shows a frame within %.2f of it, %.2f for gifview's palette\n",
               bench.closestPair(), bench.closestPair() / 4, bench.closestPair() / 2);
@@ -497,8 +547,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const Figures& zolvek = figures[0];
-  const Figures& bare = figures[1];
+  const Figures& zolvek = figures[kZolvek];
+  const Figures& bare = figures[kBare];
+  const Figures& unmeasured = figures[kUnmeasured];
   if (zolvek.frameZeroMs.values.empty() || bare.frameZeroMs.values.empty()) {
     std::printf("\nzolvek or the bare program could not be measured: no goals to compare\n");
     return 2;
@@ -513,6 +564,11 @@ int main(int argc, char** argv) {
   const double startFps = zolvek.startFps.median(), movedFps = zolvek.movedFps.median();
   std::printf("\nlaunch to frame 0, zolvek / bare SDL2:   %.3f (%.1f / %.1f ms); goal at most %.2f: %s\n", launchRatio,
               zolvek.frameZeroMs.median(), bare.frameZeroMs.median(), kLaunchGoal, goal(launchRatio <= kLaunchGoal));
+  if (!unmeasured.frameZeroMs.values.empty()) {
+    std::printf("  beside it, with the pace unmeasured:    %.3f (%.1f ms); zolvek / unmeasured %.3f\n",
+                unmeasured.frameZeroMs.median() / bare.frameZeroMs.median(), unmeasured.frameZeroMs.median(),
+                zolvek.frameZeroMs.median() / unmeasured.frameZeroMs.median());
+  }
   std::printf("peak memory, zolvek - bare SDL2:       %.1f MiB (%.1f - %.1f), %.3f x the allowance of 1.1 x 24 x "
               "1024 x 768 x 4 bytes (%.1f MiB); goal at most 1: %s\n",
               extraBytes / kMiB, zolvek.peakMiB.median(), bare.peakMiB.median(), extraBytes / kMemoryAllowance,

@@ -75,6 +75,19 @@ std::vector<int> ViewerProcess::watch(milliseconds span) {
   return seen;
 }
 
+std::vector<int> ViewerProcess::watchChanges(int changes, milliseconds limit) {
+  std::vector<int> seen;
+  const auto end = Clock::now() + limit;
+  int changed = 0;
+  while (changed < changes && Clock::now() < end) {
+    const FrameMatch m = look();
+    if (!m.identified) continue;
+    if (!seen.empty() && seen.back() != m.frame) ++changed;
+    seen.push_back(m.frame);
+  }
+  return seen;
+}
+
 bool ViewerProcess::staysOn(int frame, milliseconds span) {
   const std::vector<int> seen = watch(span);
   if (seen.empty()) return false;

@@ -43,6 +43,9 @@ class ViewerProcess {
   std::optional<int> waitForFrame(const std::function<bool(int)>& wanted, milliseconds limit = milliseconds(10000));
   // The frames identified during `span`, one per picture, in order.
   std::vector<int> watch(milliseconds span);
+  // The frames identified, one per picture, in order, until the frame shown has changed `changes`
+  // times or `limit` has passed.
+  std::vector<int> watchChanges(int changes, milliseconds limit = milliseconds(15000));
   // Looks at the frame for `span`: true when every picture shows `frame`.
   bool staysOn(int frame, milliseconds span = milliseconds(600));
 

@@ -19,6 +19,7 @@
 
 #include "harness/ChildProcess.h"
 #include "runtime/sdl/Jpeg.h"
+#include "runtime/values/CountedLoop.h"
 #include "runtime/values/RuntimeError.h"
 #include "runtime/sdl/SdlHost.h"
 #include "runtime/sdl/PictureTable.h"
@@ -291,6 +292,54 @@ TEST_F(SdlHostTest, UploadsImage1BeforeActivationAndTheOthersOnePerEventCall) {
   EXPECT_EQ(host.run(form), 0);
   EXPECT_FALSE(host.pictureUploaded(1)) << "after the run";
   EXPECT_EQ(host.decodedBytesKept(), 0u) << "after the run";
+}
+
+// ---- The pace ------------------------------------------------------------------------------------
+
+// No counted loop of the window counts before the pace is known, however few event calls or paints
+// come before it; the pace stays in force through the waits and event calls after it. After the run
+// no pace is left in force or pending.
+TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndKeepsIt) {
+  struct Case {
+    const char* name;
+    bool showFrame;  // Image1's picture shown first, and painted by the first event call
+    int eventCalls;  // before the first loop
+  };
+  const Case cases[] = {{"no picture shown, no event call", false, 0},
+                        {"a picture shown, one event call", true, 1},
+                        {"a picture shown, the loading's 23 event calls", true, 23}};
+  // A wait of the window: `iterations` advances; the rounds it counted with.
+  const auto wait = [](std::int32_t iterations) {
+    Value counter;
+    ForLoop loop;
+    for (bool more = forInit(counter, loop, Value::integer(1), Value::longInt(iterations), Value::integer(1)); more;
+         more = forNext(counter, loop)) {
+    }
+    return loop.rounds;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.activate = [&] {
+      if (c.showFrame) {
+        ASSERT_TRUE(host.showPicture(host.imagePicture(1)));
+      }
+      for (int i = 0; i < c.eventCalls; ++i) host.doEvents();
+      const std::uint32_t rounds = wait(10);
+      EXPECT_GT(rounds, 0u) << "the first loop counts without busy work";
+      EXPECT_EQ(paceRounds(), rounds);
+      ASSERT_TRUE(host.pace());
+      EXPECT_EQ(host.pace()->rounds, rounds);
+      // Waits long enough for the host to check the pace between them: it may correct it, never drop it.
+      for (int i = 0; i < 2 * PaceKeeper::kWaits + 1; ++i) {
+        const std::uint32_t counted = wait(static_cast<std::int32_t>(PaceKeeper::kMinAdvances));
+        host.doEvents();
+        EXPECT_GT(counted, 0u) << "wait " << i;
+        EXPECT_EQ(host.pace()->rounds, paceRounds()) << "after wait " << i;
+      }
+    };
+    EXPECT_EQ(host.run(form), 0);
+    EXPECT_EQ(wait(10), 0u) << "a loop after the run";
+  }
 }
 
 // ---- The picture table -----------------------------------------------------------------------------

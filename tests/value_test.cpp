@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 #include "runtime/values/RuntimeError.h"
 #include "runtime/values/Value.h"
 
@@ -501,6 +502,105 @@ TEST(ValueForLoop, EndReadBeforeCounterIsSet) {
   long iterations = 0;
   for (bool more = forInit(counter, loop, i2(0), counter, i2(1)); more; more = forNext(counter, loop)) ++iterations;
   EXPECT_EQ(iterations, 3);
+}
+
+// Each loop counts with the pace in force when it starts. A pending pace is put in force by the first
+// loop that starts after it is handed over, before that loop counts, and by no other; setting a pace
+// drops a pending one; a loop started with its own rounds (the measurement's) leaves it pending.
+TEST(ValueForLoop, TakesThePaceInForceAndPutsAPendingOneInForceFirst) {
+  const auto startLoop = [] {
+    Value counter;
+    ForLoop loop;
+    forInit(counter, loop, i2(0), i2(3), i2(1));
+    return loop.rounds;
+  };
+  int putInForce = 0;
+  const auto pending = [&] {
+    ++putInForce;
+    return std::uint32_t{41};
+  };
+
+  EXPECT_EQ(startLoop(), 0u) << "no pace set";
+  setPaceRounds(37);
+  EXPECT_EQ(startLoop(), 37u) << "pace set";
+
+  setPendingPace(pending);
+  Value counter;
+  ForLoop own;
+  forInitWithRounds(counter, own, i2(0), i2(3), i2(1), 5);
+  EXPECT_EQ(own.rounds, 5u) << "a loop with rounds of its own";
+  EXPECT_EQ(putInForce, 0) << "a loop with rounds of its own put the pending pace in force";
+  EXPECT_EQ(startLoop(), 41u) << "the first loop after the pending pace";
+  EXPECT_EQ(paceRounds(), 41u);
+  EXPECT_EQ(startLoop(), 41u) << "the next loop";
+  EXPECT_EQ(putInForce, 1) << "times the pending pace was put in force";
+
+  setPendingPace(pending);
+  setPaceRounds(0);
+  EXPECT_EQ(startLoop(), 0u) << "a pace set over a pending one";
+  setPendingPace(pending);
+  clearPendingPace();
+  EXPECT_EQ(startLoop(), 0u) << "a pending pace cleared";
+  EXPECT_EQ(putInForce, 1) << "times the pending pace was put in force";
+}
+
+// The busy work scaled to what it should take, from what it took; nothing changed within 3% of the
+// target or where the figures tell nothing.
+TEST(PaceKeeping, CorrectedRounds) {
+  struct Case {
+    const char* name;
+    std::uint32_t rounds;
+    double measured;  // ns an advance; bare advances take 6 ns, the target is 50
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"on target", 100, 50.0, 100},
+      {"1.4 ns slow, within 3%", 100, 51.4, 100},
+      {"1.4 ns fast, within 3%", 100, 48.6, 100},
+      {"busy work twice as slow", 100, 94.0, 50},
+      {"busy work twice as fast", 100, 28.0, 200},
+      {"no faster than a bare advance", 100, 6.0, 100},
+      {"no rounds to scale", 0, 7.0, 0},
+      {"at least one round", 10, 10000.0, 1},
+      {"at most 2^20 rounds", 1u << 19, 7.0, 1u << 20},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(correctedRounds(c.rounds, 6.0, c.measured), c.expected) << c.name;
+  }
+}
+
+// A pace far off what this machine needs is brought back near the measured one within the first
+// spans of waiting that the keeper sees; spans too short to tell are not counted. Judged on the
+// processor time of the counting thread, with a factor 2 of room either way.
+TEST(PaceKeeping, BringsAPaceFarOffBackNearTheMeasuredOne) {
+  const PaceCalibration measured = calibratePace();
+  ASSERT_GT(measured.rounds, 8u);
+  PaceCalibration off = measured;
+  off.rounds = measured.rounds / 4;
+  setPaceRounds(off.rounds);
+  PaceKeeper keeper(off);
+  const auto wait = [](std::uint64_t iterations) {
+    Value counter;
+    ForLoop loop;
+    for (bool more = forInit(counter, loop, i2(0), i4(static_cast<std::int32_t>(iterations) - 1), i2(1)); more;
+         more = forNext(counter, loop)) {
+    }
+  };
+  for (int i = 0; i < 3 * PaceKeeper::kWaits; ++i) {
+    keeper.resume();
+    wait(PaceKeeper::kMinAdvances / 10);
+    EXPECT_FALSE(keeper.check()) << "a short span";
+  }
+  EXPECT_EQ(keeper.corrections(), 0);
+  for (int i = 0; i < 4 * PaceKeeper::kWaits && keeper.corrections() == 0; ++i) {
+    keeper.resume();
+    wait(PaceKeeper::kMinAdvances);
+    keeper.check();
+  }
+  setPaceRounds(0);
+  EXPECT_GE(keeper.corrections(), 1);
+  EXPECT_GE(keeper.pace().rounds, measured.rounds / 2) << "measured " << measured.rounds << " rounds";
+  EXPECT_LE(keeper.pace().rounds, measured.rounds * 2) << "measured " << measured.rounds << " rounds";
 }
 
 // --- copies and run-time errors ------------------------------------------------------------------

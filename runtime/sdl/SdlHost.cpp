@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <iostream>
 #include <new>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "runtime/sdl/SdlVideo.h"
 #include "runtime/sdl/TerminationSignals.h"
 #include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 #include "runtime/values/RuntimeError.h"
 
 namespace zolvek::runtime {
@@ -138,7 +137,7 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::future<PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
+  std::optional<PaceKeeper> paceKeeper;  // from the first counted loop on
 };
 
 SdlHost::SdlHost(WindowLayout window, IconImage icon)
@@ -190,7 +189,7 @@ int SdlHost::run(FormEvents& form) {
     status = termination::kErrorStatus;
   }
 
-  // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
+  // Clean-up: the pace (pending or in force), the pictures' textures, the renderer, the window, SDL.
   setPaceRounds(0);
   shown_.reset();
   form_ = nullptr;
@@ -214,7 +213,7 @@ void SdlHost::start() {
   startStep("cannot draw on " + display, [&] { createRenderer(); });
   startStep("cannot decode the pictures", [&] { collectPictures(decoder); });
   startStep("cannot upload the first picture", [&] { uploadFirstPicture(); });
-  startStep("cannot start the pace measurement", [&] { startPaceMeasurement(); });
+  startStep("cannot prepare the pace of the counted loop", [&] { makePacePending(); });
   startStep("cannot show the window", [&] { showWindow(); });
 }
 
@@ -298,10 +297,10 @@ void SdlHost::collectPictures(FrameDecoder& decoder) {
 // activation, so that the first frame shows at once.
 void SdlHost::uploadFirstPicture() { session_->pictures.uploadNext(); }
 
-// The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
-// free, while the window appears and the pictures upload; doEvents() puts it in force.
-void SdlHost::startPaceMeasurement() {
-  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+// From here on, the first counted loop to start puts the pace in force before it counts.
+void SdlHost::makePacePending() {
+  pace_.reset();
+  if (paceMeasured_) setPendingPace([this] { return putPaceInForce(); });
 }
 
 void SdlHost::showWindow() {
@@ -362,21 +361,30 @@ void SdlHost::doEvents() {
     hideWindow();
     end();
   }
+  keepPace();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   if (repaintDue_) paint();
-  const bool allUploaded = session_->pictures.uploadNext();
-  applyPace(allUploaded);
+  session_->pictures.uploadNext();
+  if (session_->paceKeeper) session_->paceKeeper->resume();
 }
 
-// The pace goes into force as soon as it is measured, and at the latest once every picture is
-// uploaded, that is by the end of the loading, before the first wait counts.
-void SdlHost::applyPace(bool wait) {
-  auto& pace = session_->pace;
-  if (!pace.valid()) return;
-  if (!wait && pace.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  pace_ = pace.get();
-  setPaceRounds(pace_->rounds);
+// ---- The pace ----------------------------------------------------------------------------------
+
+// Run by the first counted loop, before it counts, on the thread that will count: after the loading,
+// so nothing of it stands between the launch and the first frame on the screen, and on the very
+// processor whose speed it measures.
+std::uint32_t SdlHost::putPaceInForce() {
+  session_->paceKeeper.emplace(calibratePace());
+  pace_ = session_->paceKeeper->pace();
+  return pace_->rounds;
+}
+
+// At the start of each event call: the waits since the last one are set against the time they
+// took on the processor, and the pace corrected when it drifted.
+void SdlHost::keepPace() {
+  if (!session_->paceKeeper) return;
+  if (session_->paceKeeper->check()) pace_ = session_->paceKeeper->pace();
 }
 
 bool SdlHost::hideWindow() {

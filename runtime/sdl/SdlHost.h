@@ -8,9 +8,15 @@
 //
 // Start-up, in titled steps (start()): the 24 pictures are decoded on all cores while SDL starts
 // and the window and renderer are made; Image1's picture is uploaded; the pace of the counted loop
-// (one iteration: 50 ns) starts to be measured on a thread of its own; the window is shown and
-// activated. The pace is in force once every picture is uploaded, before the first wait. The other
-// pictures become textures one per event processing call (the loading's), or when first shown.
+// (one iteration: 50 ns) is made pending, so that no loop counts before it is known; the window is
+// shown and activated. The other pictures become textures one per event processing call (the
+// loading's), or when first shown.
+//
+// The pace: the first counted loop, which comes after the loading, has it measured (calibratePace, a
+// few milliseconds) and put in force before it counts (putPaceInForce): nothing of the measurement
+// stands between the launch and the first frame. From then on each event call sets the waits since
+// the last one against the processor time they took, and corrects the pace when it drifts
+// (PaceKeeper).
 //
 // Platform rules kept here:
 //  - Client area, Picture1 and its inner area come from the window's layout; Picture1's border is
@@ -41,7 +47,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/values/CountedLoop.h"
+#include "runtime/values/PaceCalibration.h"
 #include "runtime/WindowLayout.h"
 #include "runtime/Platform.h"
 
@@ -98,7 +104,8 @@ class SdlHost final : public Platform {
   // the bytes of decoded pixels still kept beside the textures (those of the pictures not uploaded).
   bool pictureUploaded(int number) const;
   std::size_t decodedBytesKept() const;
-  // The pace of the counted loop as measured at the last start, once it is in force.
+  // The pace of the counted loop in force in this run or the last: the measurement, then each
+  // correction; none before the first counted loop.
   const std::optional<PaceCalibration>& pace() const { return pace_; }
 
   // Writes "zolvek: <message>" to standard error and shows the message in a message box titled
@@ -120,10 +127,12 @@ class SdlHost final : public Platform {
   void createRenderer();
   void collectPictures(FrameDecoder& decoder);
   void uploadFirstPicture();
-  void startPaceMeasurement();
+  void makePacePending();
   void showWindow();
 
-  void applyPace(bool wait);
+  // The pace's steps after the start.
+  std::uint32_t putPaceInForce();
+  void keepPace();
   void idle();
   void handle(const SDL_Event& event);
   void deliverKey(std::int16_t code);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 #include "runtime/values/RuntimeError.h"
 
@@ -16,6 +16,20 @@ namespace zolvek::runtime {
 namespace {
 
 std::atomic<std::uint32_t> gPaceRounds{0};
+std::atomic<bool> gPacePending{false};
+thread_local std::uint64_t tAdvances = 0;
+std::function<std::uint32_t()> gPutPaceInForce;  // while gPacePending
+
+// The pace for a loop that starts now: the one set, or the pending one, put in force first.
+std::uint32_t paceForNewLoop() {
+  if (gPacePending.load(std::memory_order_acquire)) {
+    gPacePending.store(false, std::memory_order_relaxed);
+    const std::function<std::uint32_t()> putInForce = std::move(gPutPaceInForce);
+    gPutPaceInForce = nullptr;
+    gPaceRounds.store(putInForce(), std::memory_order_relaxed);
+  }
+  return gPaceRounds.load(std::memory_order_relaxed);
+}
 
 // The kinds a counter counts in, narrowest first.
 enum class Width : std::uint8_t { Integer, Long, Single, Double };
@@ -111,6 +125,11 @@ std::optional<bool> advanceInPlace(Value& counter, const ForLoop& loop) {
 }  // namespace
 
 bool forInit(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step) {
+  return forInitWithRounds(counter, loop, start, end, step, paceForNewLoop());
+}
+
+bool forInitWithRounds(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step,
+                       std::uint32_t rounds) {
   // Everything is read before anything is stored: the end or step may be the counter itself.
   const Width width = std::max({widthOf(start), widthOf(end), widthOf(step)});
   const double s = toDouble(start);
@@ -119,11 +138,12 @@ bool forInit(Value& counter, ForLoop& loop, const Value& start, const Value& end
   loop.end = end.isEmpty() || end.kind() == Kind::Boolean ? Value::integer(static_cast<std::int16_t>(e)) : end;
   counter = counterValue(s, width);
   loop.step = stepValue(d, widthOf(counter));
-  loop.rounds = gPaceRounds.load(std::memory_order_relaxed);
+  loop.rounds = rounds;
   return withinEnd(toDouble(counter), d < 0, loop.end);
 }
 
 bool forNext(Value& counter, ForLoop& loop) {
+  ++tAdvances;
   busyWork(loop.rounds);
   // One dispatch on the counter's kind, so that an advance costs about the same in every kind.
   std::optional<bool> more;
@@ -157,56 +177,22 @@ bool forNext(Value& counter, ForLoop& loop) {
   return withinEnd(toDouble(counter), step < 0, loop.end);
 }
 
-void setPaceRounds(std::uint32_t rounds) { gPaceRounds.store(rounds, std::memory_order_relaxed); }
+std::uint64_t advancesCounted() { return tAdvances; }
+
+void setPaceRounds(std::uint32_t rounds) {
+  clearPendingPace();
+  gPaceRounds.store(rounds, std::memory_order_relaxed);
+}
+
+void setPendingPace(std::function<std::uint32_t()> putInForce) {
+  gPutPaceInForce = std::move(putInForce);
+  gPacePending.store(gPutPaceInForce != nullptr, std::memory_order_release);
+}
+
+void clearPendingPace() {
+  gPacePending.store(false, std::memory_order_relaxed);
+  gPutPaceInForce = nullptr;
+}
 std::uint32_t paceRounds() { return gPaceRounds.load(std::memory_order_relaxed); }
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Nanoseconds per advance with `rounds` of busy work: the median of `tries` loops of `iterations`,
-// so that neither a thread switch during one try nor one lucky try sets the pace.
-double advanceNanoseconds(std::uint32_t rounds, std::int32_t iterations, int tries) {
-  std::vector<double> perAdvance;
-  for (int t = 0; t < tries; ++t) {
-    Value counter;
-    ForLoop loop;
-    bool more = forInit(counter, loop, Value::integer(1), Value::longInt(iterations), Value::integer(1));
-    loop.rounds = rounds;
-    const auto start = Clock::now();
-    while (more) more = forNext(counter, loop);
-    const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-    perAdvance.push_back(took.count() / iterations);
-  }
-  std::nth_element(perAdvance.begin(), perAdvance.begin() + tries / 2, perAdvance.end());
-  return perAdvance[static_cast<std::size_t>(tries / 2)];
-}
-
-}  // namespace
-
-PaceCalibration calibratePace(double targetNanoseconds) {
-  constexpr std::int32_t kIterations = 4000;  // about 0.2 ms a try at the target pace
-  constexpr int kTries = 9;
-  constexpr std::uint32_t kProbeRounds = 256;
-  const auto start = Clock::now();
-
-  PaceCalibration c;
-  c.bareNanoseconds = advanceNanoseconds(0, kIterations, kTries);
-  const double perRound =
-      (advanceNanoseconds(kProbeRounds, kIterations, kTries) - c.bareNanoseconds) / kProbeRounds;
-  const auto roundsFor = [&](double base, std::uint32_t from) {
-    const double want = static_cast<double>(from) + (targetNanoseconds - base) / perRound;
-    return static_cast<std::uint32_t>(std::clamp(std::lround(want), 0L, 1L << 20));
-  };
-  if (perRound > 0) {
-    c.rounds = roundsFor(c.bareNanoseconds, 0);
-    // One correction: the cost of a round need not be the same at every count.
-    c.paceNanoseconds = advanceNanoseconds(c.rounds, kIterations, kTries);
-    c.rounds = roundsFor(c.paceNanoseconds, c.rounds);
-  }
-  c.paceNanoseconds = advanceNanoseconds(c.rounds, kIterations, kTries);
-  c.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return c;
-}
 
 }  // namespace zolvek::runtime

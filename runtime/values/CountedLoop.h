@@ -18,10 +18,13 @@
 //    iteration of a loop, chosen by the host for this machine (setPaceRounds) and taken by forInit.
 //    The loop is the program's only time base: no sleep, timer or clock is involved, and the work
 //    can't be folded away by the compiler. Without a pace set, an advance does its arithmetic only.
+//    The pace is measured, and kept, with clocks outside the waits (PaceCalibration.h); a wait
+//    itself never reads a clock or sleeps: it counts.
 //  - forNext is out of line and stores the counter on every call, and allocates nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "runtime/values/Value.h"
 
@@ -44,18 +47,20 @@ inline constexpr double kIterationNanoseconds = 50.0;
 void setPaceRounds(std::uint32_t rounds);
 std::uint32_t paceRounds();
 
-// What a calibration found on this machine.
-struct PaceCalibration {
-  std::uint32_t rounds = 0;    // busy work per advance that makes an iteration last the target
-  double bareNanoseconds = 0;  // one advance without busy work
-  double paceNanoseconds = 0;  // one advance with `rounds`, as measured last
-  double milliseconds = 0;     // how long the calibration took
-};
+// A pace still being measured. The host hands over the step that puts it in force; the first loop
+// that starts while it is pending runs that step, on the loop's own thread, and counts with the
+// rounds it gives (also set as the pace for the loops after it). So no loop ever counts before the
+// pace is known, however early it starts. Cleared by setPaceRounds and clearPendingPace. The pending
+// pace is set, cleared and taken on one thread, the one that runs the program's loops.
+void setPendingPace(std::function<std::uint32_t()> putInForce);
+void clearPendingPace();
 
-// Measures how much busy work makes one advance of a counted loop last `targetNanoseconds`, by
-// timing short loops with a clock: the median of several tries, so that neither a thread switch
-// during one try nor one lucky try sets the pace. Changes nothing: the caller passes `rounds` to
-// setPaceRounds. Takes a few milliseconds; safe to run on any thread.
-PaceCalibration calibratePace(double targetNanoseconds = kIterationNanoseconds);
+// The advances (forNext calls) counted so far on the calling thread: what the pace's keeper sets
+// beside the time the thread spent.
+std::uint64_t advancesCounted();
+
+// forInit with `rounds` of busy work per advance, whatever the pace set or pending: for measuring it.
+bool forInitWithRounds(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step,
+                       std::uint32_t rounds);
 
 }  // namespace zolvek::runtime

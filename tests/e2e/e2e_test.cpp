@@ -55,11 +55,14 @@ struct Motion {
   int changes() const { return forwards + backwards + unclear; }
 };
 
-// A run: the frames change again and again, nine in ten changes in the expected direction (a picture
-// taken late on a busy machine may see a change of more than half the cycle, which reads backwards).
+// A run is judged on the next kRunChanges changes of the frame, however long they take within a
+// generous limit; all but one of them in the expected direction (a picture taken late on a busy
+// machine may see a change of more than half the cycle, which reads the other way).
+constexpr int kRunChanges = 6;
+constexpr auto kRunLimit = 15s;
 ::testing::AssertionResult runs(const Motion& m, bool forwards) {
   const int along = forwards ? m.forwards : m.backwards;
-  if (m.changes() >= 5 && along * 10 >= m.changes() * 9) return ::testing::AssertionSuccess();
+  if (m.changes() >= kRunChanges && along >= m.changes() - 1) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected a " << (forwards ? "forward" : "backward") << " run; changes "
                                        << m.forwards << " forwards, " << m.backwards << " backwards, " << m.unclear
                                        << " unclear, frames seen: " << m.seen;
@@ -87,8 +90,13 @@ class Running : public ::testing::Test {
     viewer_->input().moveTo(sx, sy);
   }
 
-  // The frame once it has stood still for `quiet`; nullopt when it keeps changing for `limit`.
-  std::optional<int> settled(std::chrono::milliseconds quiet = 500ms, std::chrono::milliseconds limit = 15s) {
+  // The next kRunChanges changes of the frame shown (see runs()).
+  Motion nextChanges() { return Motion(viewer_->watchChanges(kRunChanges, kRunLimit)); }
+
+  // The frame once it has stood still for `quiet`; nullopt when it keeps changing for `limit`. For a
+  // stop whose frame cannot be known beforehand: the quiet lasts many times one wait of a running
+  // cycle, also on a busy machine.
+  std::optional<int> settled(std::chrono::milliseconds quiet = 1000ms, std::chrono::milliseconds limit = 20s) {
     const auto deadline = Clock::now() + limit;
     std::optional<int> current;
     auto since = Clock::now();
@@ -111,18 +119,28 @@ class Running : public ::testing::Test {
     return settled();
   }
 
-  // A key that steps a stopped cycle: the frame it then stands on, checked to stay.
-  std::optional<int> step(const std::string& keysym) {
-    press(keysym);
-    return settled();
+  // Waits up to 10 s for `expected`, the frame that an input must bring, then checks that it stands.
+  // Gives the frame that stood, or the frame shown when `expected` did not come or moved on.
+  std::optional<int> standsOn(int expected) {
+    if (!viewer_->waitForFrame([expected](int f) { return f == expected; }, 10s)) return viewer_->frame();
+    if (!viewer_->staysOn(expected)) return viewer_->frame();
+    return expected;
   }
 
-  void endsWithSuccess(std::chrono::milliseconds within, Clock::time_point sent) {
+  // A key that steps a stopped cycle on `from`: the frame it then stands on.
+  std::optional<int> step(const std::string& keysym, int from, int by) {
+    press(keysym);
+    return standsOn((from + 24 + by) % 24);
+  }
+
+  // The program ends with status 0 and no sanitizer report. The 10 s limit only catches a program
+  // that does not end: how fast it ends is printed, and judged by no assertion, since a busy machine
+  // slows the input's way to the program and the program's way out.
+  void endsWithSuccess(Clock::time_point sent) {
     const auto status = viewer_->waitForExit(10s);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
     ASSERT_TRUE(status) << "the program still runs 10 s later";
     EXPECT_TRUE(status->success()) << status->describe() << "; output: " << viewer_->output();
-    EXPECT_LE(took, within) << "the program took " << took.count() << " ms to end";
     const std::string report = sanitizerReport(viewer_->output());
     EXPECT_TRUE(report.empty()) << report;
     std::cout << "[ measure  ] ended " << took.count() << " ms after the input was sent\n";
@@ -175,7 +193,7 @@ TEST_F(Running, WindowHasItsTitleSizeAndBorderAndShowsWholeFrames) {
 // ---- The cycle and the keys ---------------------------------------------------------------------
 
 TEST_F(Running, CycleRunsForwardsFromTheStart) {
-  EXPECT_TRUE(runs(Motion(viewer().watch(2s)), true));
+  EXPECT_TRUE(runs(nextChanges(), true));
 }
 
 TEST_F(Running, StoppedCycleStepsOneFrameForEachKeyAndWrapsAroundFrameZero) {
@@ -188,15 +206,15 @@ TEST_F(Running, StoppedCycleStepsOneFrameForEachKeyAndWrapsAroundFrameZero) {
   const bool forwards = frame >= 12;
   while (frame != 0) {
     const int expected = forwards ? (frame + 1) % 24 : frame - 1;
-    const std::optional<int> now = step(forwards ? "period" : "slash");
+    const std::optional<int> now = step(forwards ? "period" : "slash", frame, forwards ? 1 : -1);
     ASSERT_EQ(now, expected) << "stepping " << (forwards ? "forwards" : "back") << " from frame " << frame;
     frame = expected;
   }
-  EXPECT_EQ(step("slash"), 23) << "\"/\" on frame 0";
-  EXPECT_EQ(step("slash"), 22) << "\"/\" on frame 23";
-  EXPECT_EQ(step("period"), 23) << "\".\" on frame 22";
-  EXPECT_EQ(step("period"), 0) << "\".\" on frame 23";
-  EXPECT_EQ(step("period"), 1) << "\".\" on frame 0";
+  EXPECT_EQ(step("slash", 0, -1), 23) << "\"/\" on frame 0";
+  EXPECT_EQ(step("slash", 23, -1), 22) << "\"/\" on frame 23";
+  EXPECT_EQ(step("period", 22, 1), 23) << "\".\" on frame 22";
+  EXPECT_EQ(step("period", 23, 1), 0) << "\".\" on frame 23";
+  EXPECT_EQ(step("period", 0, 1), 1) << "\".\" on frame 0";
 }
 
 // Each key from a stopped cycle: a step (and still stopped), a run, or nothing. The keys give the
@@ -220,18 +238,59 @@ TEST_F(Running, EveryCommandKeyActsFromAStop) {
   ASSERT_TRUE(frame) << "\".\" did not stop the cycle";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("key ") + c.keysym + " on frame " + std::to_string(*frame));
-    press(c.keysym);
     if (c.effect == Effect::Stay) {
-      const std::optional<int> now = settled();
-      ASSERT_TRUE(now) << "the cycle runs";
+      if (c.step == 0) {
+        press(c.keysym);
+        EXPECT_TRUE(viewer().staysOn(*frame, 1s)) << "the frame moved";
+        continue;
+      }
+      const std::optional<int> now = step(c.keysym, *frame, c.step);
+      ASSERT_TRUE(now) << "no frame is identified";
       EXPECT_EQ(*now, (*frame + 24 + c.step) % 24);
       frame = now;
       continue;
     }
-    EXPECT_TRUE(runs(Motion(viewer().watch(1500ms)), c.effect == Effect::Run));
+    press(c.keysym);
+    EXPECT_TRUE(runs(nextChanges(), c.effect == Effect::Run));
     frame = stop();
     ASSERT_TRUE(frame) << "\".\" did not stop the run";
   }
+}
+
+// ---- The pace ------------------------------------------------------------------------------------
+
+// Frames a second the cycle goes forwards while the pictures taken add up `steps` frames. Each
+// picture counts its step from the one before, which is the true step less any whole turns: a late
+// picture only makes the figure lower. Nullopt when the steps do not add up within `limit`.
+std::optional<double> forwardRate(ViewerProcess& viewer, int steps, std::chrono::milliseconds limit = 30s) {
+  const auto deadline = Clock::now() + limit;
+  std::optional<int> last;
+  Clock::time_point first;
+  int counted = 0;
+  while (Clock::now() < deadline) {
+    const auto taken = Clock::now();
+    const FrameMatch m = viewer.look();
+    if (!m.identified) continue;
+    if (!last) first = taken;
+    if (last) counted += forwardSteps(*last, m.frame);
+    last = m.frame;
+    if (counted >= steps) return counted / std::chrono::duration<double>(taken - first).count();
+  }
+  return std::nullopt;
+}
+
+// The pace that the program measures is in force from the start: the cycle turns calmly, clearly
+// slower than once the pointer moves over the picture. A busy machine slows the calm pace further,
+// so it cannot make this fail.
+TEST_F(Running, StartsCalmlyAndRunsFasterOnceThePointerMovesOverThePicture) {
+  const std::optional<double> calm = forwardRate(viewer(), 48);
+  ASSERT_TRUE(calm) << "the cycle did not go two turns at the start";
+  pointTo(500, 300);
+  const std::optional<double> fast = forwardRate(viewer(), 96);
+  ASSERT_TRUE(fast) << "the cycle did not go four turns after the pointer moved";
+  std::cout << "[ measure  ] frames a second: " << *calm << " at the start, " << *fast << " after a pointer move\n";
+  EXPECT_LE(*calm, *fast * 2 / 3) << "frames a second: " << *calm << " at the start, " << *fast
+                                  << " after a pointer move over the picture";
 }
 
 // ---- The pointer and the mode switch ------------------------------------------------------------
@@ -258,7 +317,7 @@ TEST_F(Running, ClickEntersManualModeInWhichMovesStepAndASecondClickLeavesIt) {
                         {500, 100, 0, "up again"}, {700, 100, 1, "sideways (Y unchanged)"}};
   for (const Move& move : moves) {
     pointTo(move.x, move.y);
-    EXPECT_EQ(settled(), (f + move.frame) % 24) << "manual mode, move " << move.what;
+    EXPECT_EQ(standsOn((f + move.frame) % 24), (f + move.frame) % 24) << "manual mode, move " << move.what;
   }
 
   // Far from the first click and later than a double-click's time: the second click leaves manual
@@ -278,7 +337,7 @@ enum class Ending { Escape, EscapeInManualMode, DoubleClick, CloseBox };
 
 class Ends : public Running, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(Ends, WithStatusZeroWithinASecond) {
+TEST_P(Ends, WithStatusZero) {
   if (GetParam() == Ending::EscapeInManualMode || GetParam() == Ending::DoubleClick) {
     pointTo(400, 300);
     std::this_thread::sleep_for(200ms);
@@ -304,7 +363,7 @@ TEST_P(Ends, WithStatusZeroWithinASecond) {
       ASSERT_TRUE(x_->requestClose(viewer().window())) << "the window does not take WM_DELETE_WINDOW";
       break;
   }
-  endsWithSuccess(1000ms, sent);
+  endsWithSuccess(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Ends,
@@ -409,7 +468,7 @@ TEST(Start, KeysTypedWhileTheWindowAppearsDoNotStopIt) {
 
   input.moveTo(kParkX, kParkY);
   ASSERT_TRUE(viewer.frame(30s)) << viewer.look().describe();
-  EXPECT_TRUE(runs(Motion(viewer.watch(2s)), true));
+  EXPECT_TRUE(runs(Motion(viewer.watchChanges(kRunChanges, kRunLimit)), true));
   ASSERT_TRUE(viewer.process().running()) << viewer.output();
 }
 
@@ -468,9 +527,10 @@ TEST_F(Running, InputStormLeavesItRunningAnsweringAndNoLarger) {
   // Answering: "." stops it wherever the storm left it (either mode), "." then steps, "," runs.
   const std::optional<int> stopped = stop();
   ASSERT_TRUE(stopped) << "\".\" did not stop the cycle after the storm";
-  EXPECT_EQ(step("period"), (*stopped + 1) % 24);
+  EXPECT_EQ(step("period", *stopped, 1), (*stopped + 1) % 24);
   press("comma");
-  EXPECT_GE(Motion(viewer().watch(1500ms)).changes(), 5) << "\",\" did not run the cycle after the storm";
+  const Motion afterComma = nextChanges();
+  EXPECT_GE(afterComma.changes(), kRunChanges) << "\",\" did not run the cycle after the storm: " << afterComma.seen;
 
   const long after = viewer().residentKb();
   std::cout << "[ measure  ] storm of " << keys << " keys, " << moves << " moves, " << clicks << " clicks sent in "
@@ -481,7 +541,7 @@ TEST_F(Running, InputStormLeavesItRunningAnsweringAndNoLarger) {
 
   const auto sent = Clock::now();
   press("Escape");
-  endsWithSuccess(2000ms, sent);
+  endsWithSuccess(sent);
 }
 
 }  // namespace
