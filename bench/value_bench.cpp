@@ -16,7 +16,7 @@
 namespace {
 
 using namespace zolvek;
-using runtime::Value;
+using values::Value;
 
 struct EndCase {
   const char* name;
@@ -25,9 +25,9 @@ struct EndCase {
 };
 
 const EndCase kCases[] = {
-    {"Long 1,000,000 (start-up)", runtime::i4(1000000), 1000001.0},
-    {"Integer 10,000 (manual mode)", runtime::i2(10000), 10001.0},
-    {"Single 13,324.785 (far corner)", runtime::r4(13324.785f), 13325.0},
+    {"Long 1,000,000 (start-up)", values::i4(1000000), 1000001.0},
+    {"Integer 10,000 (manual mode)", values::i2(10000), 10001.0},
+    {"Single 13,324.785 (far corner)", values::r4(13324.785f), 13325.0},
 };
 constexpr int kRounds = 15;
 
@@ -35,9 +35,9 @@ constexpr int kRounds = 15;
 double waitMs(const Value& end) {
   const auto start = bench::Clock::now();
   Value counter;
-  runtime::ForLoop loop;
-  for (bool more = runtime::forInit(counter, loop, runtime::i2(0), end, runtime::i2(1)); more;
-       more = runtime::forNext(counter, loop)) {
+  values::ForLoop loop;
+  for (bool more = values::forInit(counter, loop, values::i2(0), end, values::i2(1)); more;
+       more = values::forNext(counter, loop)) {
   }
   return bench::millisecondsSince(start);
 }
@@ -68,8 +68,8 @@ class Load {
 // Calibrates, measures every wait kRounds times (interleaved), prints; true when the goals hold.
 // Without `goals` the figures are printed alone.
 bool measure(const char* situation, bool goals) {
-  const runtime::PaceCalibration pace = runtime::calibratePace();
-  runtime::setPaceRounds(pace.rounds);
+  const values::PaceCalibration pace = values::calibratePace();
+  values::setPaceRounds(pace.rounds);
   std::printf("\n%s\n", situation);
   std::printf("calibration: %.2f ms; %u rounds of busy work per iteration; one iteration %.2f ns bare, %.2f ns "
               "paced\n",
@@ -83,7 +83,7 @@ bool measure(const char* situation, bool goals) {
   std::vector<double> medians;
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     const double ms = bench::median(times[i]);
-    const double target = runtime::kIterationNanoseconds * kCases[i].iterations / 1e6;
+    const double target = values::kIterationNanoseconds * kCases[i].iterations / 1e6;
     const double ratio = ms / target;
     const bool within = std::fabs(ratio - 1.0) <= 0.10;
     met = met && within;
@@ -96,7 +96,7 @@ bool measure(const char* situation, bool goals) {
   std::printf("  start-up wait / manual-mode wait: %.2f (counts: %.2f%s\n", ratio,
               kCases[0].iterations / kCases[1].iterations,
               goals ? (ratioMet ? "; goal 100 +- 3): met" : "; goal 100 +- 3): NOT MET") : ")");
-  runtime::setPaceRounds(0);
+  values::setPaceRounds(0);
   return met && ratioMet;
 }
 
@@ -104,7 +104,7 @@ bool measure(const char* situation, bool goals) {
 
 int main() {
   std::printf("cores: %u; target: %.0f ns an iteration; medians of %d rounds\n", std::thread::hardware_concurrency(),
-              runtime::kIterationNanoseconds, kRounds);
+              values::kIterationNanoseconds, kRounds);
   const bool quiet = measure("quiet machine (goals apply)", true);
   {
     Load load;

@@ -51,9 +51,9 @@ class XSession {
 
   // The client area's pixels, in the 0x00RRGGBB layout of decoded frames. Throws std::runtime_error
   // when the server refuses (the window is gone).
-  runtime::PixelImage screenshot(XWindow window);
+  sdl::PixelImage screenshot(XWindow window);
   // The same into `out`, reusing its memory: for polling the screen as fast as the server answers.
-  void screenshot(XWindow window, runtime::PixelImage& out);
+  void screenshot(XWindow window, sdl::PixelImage& out);
 
   void focus(XWindow window);  // gives it the keyboard focus
   // The close request that a window manager sends for its close box: a WM_PROTOCOLS client message

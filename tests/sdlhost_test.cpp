@@ -25,10 +25,16 @@
 #include "runtime/sdl/SdlPtr.h"
 #include "tests/jpeg_fixture.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::FormEvents;
+using platform::Picture;
+using platform::PictureRef;
+using platform::WindowLayout;
+using values::ErrorNumber;
+using values::RuntimeError;
 
 constexpr auto kTimeout = 5s;  // for anything a test waits for
 
@@ -416,7 +422,7 @@ TEST(SdlHostEnd, StatusFollowsHowTheProgramEnds) {
     RecordingForm form(host);
     form.returnFromActivate = c.returnFromActivate;
     form.onKey = [](std::int16_t code) {
-      if (code == 'x') runtime::raise(ErrorNumber::DivisionByZero);
+      if (code == 'x') values::raise(ErrorNumber::DivisionByZero);
     };
     form.activate = [&] {
       c.events();
@@ -685,4 +691,4 @@ TEST(ZolvekExecutable, RunsHeadlessAndEndsCleanlyOnSigterm) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 FrameDecoder::FrameDecoder(std::vector<std::span<const std::uint8_t>> jpegs, unsigned workers)
     : jpegs_(std::move(jpegs)) {
@@ -74,4 +74,4 @@ std::optional<FrameDecoder::Frame> FrameDecoder::next() {
   return frame;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

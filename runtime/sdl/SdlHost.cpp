@@ -15,7 +15,7 @@
 #include "runtime/values/CountedLoop.h"
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 constexpr char kProgramTitle[] = "Zolvek";
@@ -110,10 +110,10 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::future<PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
+  std::future<values::PaceCalibration> pace;  // measured while the window appears; applied in doEvents()
 };
 
-SdlHost::SdlHost(WindowLayout window, IconImage icon)
+SdlHost::SdlHost(platform::WindowLayout window, IconImage icon)
     : layout_(std::move(window)),
       icon_(icon),
       clientWidth_(layout_.clientWidth),
@@ -138,19 +138,19 @@ std::size_t SdlHost::decodedBytesKept() const { return session_ ? session_->pict
 
 // ---- Run -------------------------------------------------------------------------------------
 
-int SdlHost::run(FormEvents& form) {
+int SdlHost::run(platform::FormEvents& form) {
   int status = 0;
   form_ = &form;
   try {
     start();
     form.Form_Activate();
     idle();
-  } catch (const ProgramEnd&) {
+  } catch (const platform::ProgramEnd&) {
     status = 0;
   } catch (const NoDisplayError& e) {
     std::cerr << "zolvek: " << e.what() << std::endl;  // no message box: there is nowhere to show one
     status = 1;
-  } catch (const RuntimeError& e) {
+  } catch (const values::RuntimeError& e) {
     reportError(e.message());
     status = 1;
   } catch (const std::exception& e) {
@@ -162,7 +162,7 @@ int SdlHost::run(FormEvents& form) {
   }
 
   // Clean-up: the pace, the pictures' textures, the renderer, the window, SDL.
-  setPaceRounds(0);
+  values::setPaceRounds(0);
   shown_.reset();
   form_ = nullptr;
   repaintDue_ = captured_ = clickArmed_ = false;
@@ -254,7 +254,7 @@ void SdlHost::uploadFirstPicture() { session_->pictures.uploadNext(); }
 // The pace of the counted loop is measured on a thread of its own, on cores the decoding has left
 // free, while the window appears and the pictures upload; doEvents() puts it in force.
 void SdlHost::startPaceMeasurement() {
-  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return calibratePace(); });
+  if (paceMeasured_) session_->pace = std::async(std::launch::async, [] { return values::calibratePace(); });
 }
 
 void SdlHost::showWindow() {
@@ -283,16 +283,16 @@ void SdlHost::reportError(const std::string& message) {
 
 // ---- Platform --------------------------------------------------------------------------------
 
-PictureRef SdlHost::imagePicture(int number) {
-  if (number < 1 || number > static_cast<int>(layout_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
+platform::PictureRef SdlHost::imagePicture(int number) {
+  if (number < 1 || number > static_cast<int>(layout_.pictures.size())) values::raise(values::ErrorNumber::SubscriptOutOfRange);
   const auto slot = static_cast<std::size_t>(number - 1);
   if (!session_ || slot >= session_->pictures.size() || !session_->pictures.handle(slot)) {
-    raise(ErrorNumber::AutomationError);
+    values::raise(values::ErrorNumber::AutomationError);
   }
   return session_->pictures.handle(slot);
 }
 
-bool SdlHost::showPicture(PictureRef picture) {
+bool SdlHost::showPicture(platform::PictureRef picture) {
   if (!session_) return false;
   const std::optional<std::size_t> slot = session_->pictures.find(picture.get());
   if (!slot) return false;  // null, or not a picture of this run
@@ -323,7 +323,7 @@ void SdlHost::applyPace(bool wait) {
   if (!pace.valid()) return;
   if (!wait && pace.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   pace_ = pace.get();
-  setPaceRounds(pace_->rounds);
+  values::setPaceRounds(pace_->rounds);
 }
 
 bool SdlHost::hideWindow() {
@@ -332,7 +332,7 @@ bool SdlHost::hideWindow() {
   return true;
 }
 
-void SdlHost::end() { throw ProgramEnd{}; }
+void SdlHost::end() { throw platform::ProgramEnd{}; }
 
 // ---- Events ----------------------------------------------------------------------------------
 
@@ -385,7 +385,7 @@ void SdlHost::pointerMoved(const SDL_Event& event) {
     setCapture(false);
   }
   if (!captured_ && !inner_.contains(x, y)) return;
-  const UserPoint p = layout_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
+  const platform::UserPoint p = layout_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
   form_->Picture1_MouseMove(buttonState(event.motion.state), shiftState(SDL_GetModState()), p.x, p.y);
 }
 
@@ -426,7 +426,7 @@ void SdlHost::setCapture(bool on) {
 
 void SdlHost::paint() {
   SDL_Renderer* renderer = session_->renderer.get();
-  const Picture* picture = shown_.get();  // one of this run's: showPicture() lets in no other
+  const platform::Picture* picture = shown_.get();  // one of this run's: showPicture() lets in no other
 
   const bool picture1CoversClient = picture1_.x <= 0 && picture1_.y <= 0 && picture1_.x + picture1_.w >= clientWidth_ &&
                                     picture1_.y + picture1_.h >= clientHeight_;
@@ -461,4 +461,4 @@ void SdlHost::paint() {
   if (paintObserver_) paintObserver_();
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 bool isHeadlessDriver(const char* name) {
@@ -71,4 +71,4 @@ bool headlessVideo() {
   return driver != nullptr && isHeadlessDriver(driver);
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

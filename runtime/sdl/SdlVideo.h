@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 // No display could be opened. what(): "no display: " and what to set, for example "no display: set
 // DISPLAY to an X server".
@@ -28,4 +28,4 @@ class SdlVideo {
 // shows nothing: dummy, evdev (dummy with console input) or offscreen.
 bool headlessVideo();
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

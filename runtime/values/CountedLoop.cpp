@@ -11,7 +11,7 @@
 
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 namespace {
 
@@ -209,4 +209,4 @@ PaceCalibration calibratePace(double targetNanoseconds) {
   return c;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -25,7 +25,7 @@
 
 #include "runtime/values/Value.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 // The loop's own values, kept between iterations.
 struct ForLoop {
@@ -58,4 +58,4 @@ struct PaceCalibration {
 // setPaceRounds. Takes a few milliseconds; safe to run on any thread.
 PaceCalibration calibratePace(double targetNanoseconds = kIterationNanoseconds);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values
