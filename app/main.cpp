@@ -34,23 +34,23 @@ bool openMissingStandardStreams() {
 
 int main() {
   using namespace zolvek;
-  if (!openMissingStandardStreams()) return runtime::termination::kErrorStatus;  // nowhere to say why
+  if (!openMissingStandardStreams()) return sdl::termination::kErrorStatus;  // nowhere to say why
 
-  runtime::WindowLayout window;
+  platform::WindowLayout window;
   try {
-    runtime::termination::install();
+    sdl::termination::install();
   } catch (const std::exception& e) {
-    runtime::SdlHost::reportError(e.what());
-    return runtime::termination::kErrorStatus;
+    sdl::SdlHost::reportError(e.what());
+    return sdl::termination::kErrorStatus;
   }
   try {
     window = assets::builtinWindow();
   } catch (const std::exception& e) {
-    runtime::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
-    return runtime::termination::kErrorStatus;
+    sdl::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
+    return sdl::termination::kErrorStatus;
   }
 
-  runtime::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
+  sdl::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
   viewer::Momentum form(host);
   return host.run(form);
 }

@@ -15,6 +15,6 @@ std::span<const std::uint8_t> builtinDescription() {
   return {zolvek_description_start, static_cast<std::size_t>(zolvek_description_size)};
 }
 
-runtime::WindowLayout builtinWindow() { return form::momentumWindow(runtime::readDescription(builtinDescription())); }
+platform::WindowLayout builtinWindow() { return form::momentumWindow(description::readDescription(builtinDescription())); }
 
 }  // namespace zolvek::assets

@@ -12,7 +12,7 @@ namespace zolvek::assets {
 std::span<const std::uint8_t> builtinDescription();
 
 // The window the host builds from the built-in description; its pictures view the description's
-// bytes. Throws runtime::DescriptionError when the description is broken.
-runtime::WindowLayout builtinWindow();
+// bytes. Throws description::DescriptionError when the description is broken.
+platform::WindowLayout builtinWindow();
 
 }  // namespace zolvek::assets

@@ -28,7 +28,7 @@ int fail(const char* what, const char* why) {
 int main() {
   using namespace zolvek;
 
-  runtime::WindowLayout layout;
+  platform::WindowLayout layout;
   try {
     layout = assets::builtinWindow();
   } catch (const std::exception& e) {

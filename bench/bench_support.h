@@ -29,7 +29,7 @@ inline double percentile(std::vector<double> v, double p) {  // 0 <= p <= 1
 }
 
 // A window whose activation is the benchmark: the input handlers do nothing.
-class BenchmarkForm : public runtime::FormEvents {
+class BenchmarkForm : public platform::FormEvents {
  public:
   void Picture1_KeyPress(std::int16_t&) override {}
   void Picture1_MouseMove(std::int16_t, std::int16_t, float, float) override {}

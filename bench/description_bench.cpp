@@ -16,7 +16,7 @@ namespace {
 void readBuiltin(benchmark::State& state) {
   const auto bytes = zolvek::assets::builtinDescription();
   for (auto _ : state) {
-    auto form = zolvek::runtime::readDescription(bytes);
+    auto form = zolvek::description::readDescription(bytes);
     benchmark::DoNotOptimize(form.records.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -32,9 +32,9 @@ void copyBuiltin(benchmark::State& state) {
 }
 
 void writeBuiltin(benchmark::State& state) {
-  const auto form = zolvek::runtime::readDescription(zolvek::assets::builtinDescription());
+  const auto form = zolvek::description::readDescription(zolvek::assets::builtinDescription());
   for (auto _ : state) {
-    auto bytes = zolvek::runtime::writeDescription(form);
+    auto bytes = zolvek::description::writeDescription(form);
     benchmark::DoNotOptimize(bytes.data());
   }
 }

@@ -18,7 +18,7 @@ using namespace zolvek;
 
 class FirstFrameForm final : public bench::BenchmarkForm {
  public:
-  explicit FirstFrameForm(runtime::SdlHost& host) : host_(host) {}
+  explicit FirstFrameForm(sdl::SdlHost& host) : host_(host) {}
   long peakKb = -1, rssKb = -1;
 
   void Form_Activate() override {
@@ -34,7 +34,7 @@ class FirstFrameForm final : public bench::BenchmarkForm {
   }
 
  private:
-  runtime::SdlHost& host_;
+  sdl::SdlHost& host_;
 };
 
 // The real program's VmHWM after 2 s, and how it ended after SIGTERM.
@@ -52,7 +52,7 @@ int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   constexpr double kGoalMb = 120;
   {
-    runtime::SdlHost host(assets::builtinWindow(), {});
+    sdl::SdlHost host(assets::builtinWindow(), {});
     FirstFrameForm form(host);
     if (host.run(form) != 0 || form.peakKb < 0) return 1;
     std::printf("this process, the 24 frames decoded and uploaded: VmHWM %.1f MB (VmRSS %.1f MB)\n",

@@ -14,12 +14,12 @@ using namespace zolvek;
 
 class PassForm final : public bench::BenchmarkForm {
  public:
-  explicit PassForm(runtime::SdlHost& host) : host_(host) {}
+  explicit PassForm(sdl::SdlHost& host) : host_(host) {}
   std::vector<double> passMs;
   int paints = 0;
 
   void Form_Activate() override {
-    std::vector<runtime::PictureRef> frames;
+    std::vector<platform::PictureRef> frames;
     for (int k = 1; k <= 24; ++k) frames.push_back(host_.imagePicture(k));
     constexpr int kWarmUp = 200, kPasses = 5000;
     passMs.reserve(kPasses);
@@ -33,14 +33,14 @@ class PassForm final : public bench::BenchmarkForm {
   }
 
  private:
-  runtime::SdlHost& host_;
+  sdl::SdlHost& host_;
 };
 
 }  // namespace
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  runtime::SdlHost host(assets::builtinWindow(), {});
+  sdl::SdlHost host(assets::builtinWindow(), {});
   PassForm form(host);
   host.setPaintObserver([&] { ++form.paints; });
   if (host.run(form) != 0) return 1;

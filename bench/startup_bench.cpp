@@ -21,10 +21,10 @@ namespace {
 
 using namespace zolvek;
 
-double serialDecodeMs(const runtime::WindowLayout& layout, bool keepAll) {
+double serialDecodeMs(const platform::WindowLayout& layout, bool keepAll) {
   const auto start = bench::Clock::now();
-  runtime::JpegDecoder decoder;
-  std::vector<runtime::PixelImage> pictures(keepAll ? layout.pictures.size() : 1);
+  sdl::JpegDecoder decoder;
+  std::vector<sdl::PixelImage> pictures(keepAll ? layout.pictures.size() : 1);
   for (std::size_t i = 0; i < layout.pictures.size(); ++i) {
     decoder.decode(layout.pictures[i], pictures[keepAll ? i : 0]);
   }
@@ -32,18 +32,18 @@ double serialDecodeMs(const runtime::WindowLayout& layout, bool keepAll) {
 }
 
 // The host's decoding alone: all cores, 24 pictures held.
-double parallelDecodeMs(const runtime::WindowLayout& layout) {
+double parallelDecodeMs(const platform::WindowLayout& layout) {
   const auto start = bench::Clock::now();
-  runtime::FrameDecoder decoder(layout.pictures,
-                                runtime::FrameDecoder::defaultWorkers(layout.pictures.size()));
-  std::vector<runtime::PixelImage> pictures;
+  sdl::FrameDecoder decoder(layout.pictures,
+                                sdl::FrameDecoder::defaultWorkers(layout.pictures.size()));
+  std::vector<sdl::PixelImage> pictures;
   while (auto frame = decoder.next()) pictures.push_back(std::move(frame->image));
   return bench::millisecondsSince(start);
 }
 
 // The real window Momentum on the host; the first paint that shows a frame stops the run.
-double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = true) {
-  runtime::SdlHost host(layout, {});
+double firstFrameMs(const platform::WindowLayout& layout, bool paceMeasured = true) {
+  sdl::SdlHost host(layout, {});
   host.setPaceMeasured(paceMeasured);
   viewer::Momentum form(host);
   double ms = -1;
@@ -51,7 +51,7 @@ double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = tru
   host.setPaintObserver([&] {
     if (host.shownPicture() == nullptr) return;
     ms = bench::millisecondsSince(start);
-    throw runtime::ProgramEnd{};
+    throw platform::ProgramEnd{};
   });
   if (host.run(form) != 0 || ms < 0) {
     std::fprintf(stderr, "startup_bench: the run failed before the first frame\n");
@@ -64,7 +64,7 @@ double firstFrameMs(const runtime::WindowLayout& layout, bool paceMeasured = tru
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const runtime::WindowLayout layout = assets::builtinWindow();
+  const platform::WindowLayout layout = assets::builtinWindow();
   constexpr int kRounds = 9;
   std::vector<double> held, reused, parallel, first, unpaced;
   for (int i = 0; i < kRounds; ++i) {  // alternately, so that all three see the same machine state

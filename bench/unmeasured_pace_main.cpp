@@ -11,14 +11,14 @@
 
 int main() {
   using namespace zolvek;
-  runtime::WindowLayout window;
+  platform::WindowLayout window;
   try {
     window = assets::builtinWindow();
   } catch (const std::exception& e) {
-    runtime::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
+    sdl::SdlHost::reportError(std::string("the built-in window description is broken: ") + e.what());
     return 1;
   }
-  runtime::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
+  sdl::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
   host.setPaceMeasured(false);
   viewer::Momentum form(host);
   return host.run(form);

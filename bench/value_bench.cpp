@@ -20,7 +20,7 @@
 namespace {
 
 using namespace zolvek;
-using runtime::Value;
+using values::Value;
 
 struct EndCase {
   const char* name;
@@ -29,9 +29,9 @@ struct EndCase {
 };
 
 const EndCase kCases[] = {
-    {"Long 1,000,000 (start-up)", runtime::i4(1000000), 1000001.0},
-    {"Integer 10,000 (manual mode)", runtime::i2(10000), 10001.0},
-    {"Single 13,324.785 (far corner)", runtime::r4(13324.785f), 13325.0},
+    {"Long 1,000,000 (start-up)", values::i4(1000000), 1000001.0},
+    {"Integer 10,000 (manual mode)", values::i2(10000), 10001.0},
+    {"Single 13,324.785 (far corner)", values::r4(13324.785f), 13325.0},
 };
 constexpr int kRounds = 15;
 
@@ -39,9 +39,9 @@ constexpr int kRounds = 15;
 double waitMs(const Value& end) {
   const auto start = bench::Clock::now();
   Value counter;
-  runtime::ForLoop loop;
-  for (bool more = runtime::forInit(counter, loop, runtime::i2(0), end, runtime::i2(1)); more;
-       more = runtime::forNext(counter, loop)) {
+  values::ForLoop loop;
+  for (bool more = values::forInit(counter, loop, values::i2(0), end, values::i2(1)); more;
+       more = values::forNext(counter, loop)) {
   }
   return bench::millisecondsSince(start);
 }
@@ -72,8 +72,8 @@ class Load {
 // Calibrates, measures every wait kRounds times (interleaved), prints; true when the goals hold.
 // Without `goals` the figures are printed alone.
 bool measure(const char* situation, bool goals) {
-  const runtime::PaceCalibration pace = runtime::calibratePace();
-  runtime::setPaceRounds(pace.rounds);
+  const values::PaceCalibration pace = values::calibratePace();
+  values::setPaceRounds(pace.rounds);
   std::printf("\n%s\n", situation);
   std::printf("calibration: %.2f ms; %u rounds of busy work per iteration; one iteration %.2f ns bare, %.2f ns "
               "paced\n",
@@ -87,7 +87,7 @@ bool measure(const char* situation, bool goals) {
   std::vector<double> medians;
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     const double ms = bench::median(times[i]);
-    const double target = runtime::kIterationNanoseconds * kCases[i].iterations / 1e6;
+    const double target = values::kIterationNanoseconds * kCases[i].iterations / 1e6;
     const double ratio = ms / target;
     const bool within = std::fabs(ratio - 1.0) <= 0.10;
     met = met && within;
@@ -100,7 +100,7 @@ bool measure(const char* situation, bool goals) {
   std::printf("  start-up wait / manual-mode wait: %.2f (counts: %.2f%s\n", ratio,
               kCases[0].iterations / kCases[1].iterations,
               goals ? (ratioMet ? "; goal 100 +- 3): met" : "; goal 100 +- 3): NOT MET") : ")");
-  runtime::setPaceRounds(0);
+  values::setPaceRounds(0);
   return met && ratioMet;
 }
 
@@ -111,27 +111,27 @@ void afterRest() {
   constexpr int kPauses = 5;
   constexpr int kWaits = 15;
   std::printf("\ncalibratePace() back to back:");
-  for (int i = 0; i < kPauses; ++i) std::printf(" %u", runtime::calibratePace().rounds);
+  for (int i = 0; i < kPauses; ++i) std::printf(" %u", values::calibratePace().rounds);
   std::printf(" rounds\n");
   std::printf("each after 2 s of rest: the calibration, then %d start-up waits with the pace kept between them:\n",
               kWaits);
   for (int i = 0; i < kPauses; ++i) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const runtime::PaceCalibration first = runtime::calibratePace();
-    runtime::setPaceRounds(first.rounds);
-    runtime::PaceKeeper keeper(first);
+    const values::PaceCalibration first = values::calibratePace();
+    values::setPaceRounds(first.rounds);
+    values::PaceKeeper keeper(first);
     double last = 0;
     for (int w = 0; w < kWaits; ++w) {
       keeper.resume();
       last = waitMs(kCases[0].end);
       keeper.check();
     }
-    runtime::setPaceRounds(0);
+    values::setPaceRounds(0);
     std::printf("  calibration %4u rounds (%.1f ns as it measured), %.1f ms   kept: %4u rounds after %d correction(s) "
                 "(%.1f ns measured last)   the last wait %.1f ms (%.2f x its target)\n",
                 first.rounds, first.paceNanoseconds, first.milliseconds, keeper.pace().rounds, keeper.corrections(),
                 keeper.pace().paceNanoseconds, last,
-                last / (runtime::kIterationNanoseconds * kCases[0].iterations / 1e6));
+                last / (values::kIterationNanoseconds * kCases[0].iterations / 1e6));
   }
 }
 
@@ -139,7 +139,7 @@ void afterRest() {
 
 int main() {
   std::printf("cores: %u; target: %.0f ns an iteration; medians of %d rounds\n", std::thread::hardware_concurrency(),
-              runtime::kIterationNanoseconds, kRounds);
+              values::kIterationNanoseconds, kRounds);
   const bool quiet = measure("quiet machine (goals apply)", true);
   {
     Load load;

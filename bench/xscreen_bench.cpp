@@ -102,7 +102,7 @@ class FrameSamples {
 
   // The grid of `picture`, a frame's top-left pixel sitting at (left, top); empty when the picture
   // does not reach over the whole area.
-  static std::vector<std::uint8_t> sample(const runtime::PixelImage& picture, int left, int top) {
+  static std::vector<std::uint8_t> sample(const sdl::PixelImage& picture, int left, int top) {
     std::vector<std::uint8_t> out;
     if (left < 0 || top < 0 || picture.width < left + harness::kVisibleWidth ||
         picture.height < top + harness::kVisibleHeight) {
@@ -189,7 +189,7 @@ bool onPath(const std::string& name) {
 
 class Bench {
  public:
-  Bench(std::chrono::milliseconds span, const runtime::WindowLayout& window)
+  Bench(std::chrono::milliseconds span, const platform::WindowLayout& window)
       : span_(span), samples_(harness::FrameMatcher::builtin()), window_(window) {}
 
   double bound(const Program& p) const { return samples_.closestPair() / (p.palette ? 2 : 4); }
@@ -221,7 +221,7 @@ class Bench {
         if (run.peakMiB <= 0) run.failure = "ended before its peak memory was read";
         if (p.movePointer && run.failure.empty()) {
           const harness::WindowGeometry g = x.geometry(*window);
-          const runtime::PixelRect inner = window_.inner();
+          const platform::PixelRect inner = window_.inner();
           input.moveTo(g.x + inner.x + inner.w / 2, g.y + inner.y + inner.h / 2);
           std::this_thread::sleep_for(kSettle);
           run.moved = count(x, *window, p);
@@ -298,8 +298,8 @@ class Bench {
 
   std::chrono::milliseconds span_;
   FrameSamples samples_;
-  runtime::WindowLayout window_;
-  runtime::PixelImage picture_;  // reused by every look
+  platform::WindowLayout window_;
+  sdl::PixelImage picture_;  // reused by every look
 };
 
 // ---- Figures ---------------------------------------------------------------------------------------
@@ -346,7 +346,7 @@ struct Figures {
 
 // Writes the 24 frames of the built-in description as frame00.jpg ... frame23.jpg (the very bytes the
 // program shows), and the animated GIF for gifview when asked.
-std::string writeFrames(const std::filesystem::path& dir, const runtime::WindowLayout& window) {
+std::string writeFrames(const std::filesystem::path& dir, const platform::WindowLayout& window) {
   for (std::size_t i = 0; i < window.pictures.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%02zu.jpg", i);
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
     return 77;
   }
 
-  const runtime::WindowLayout window = assets::builtinWindow();
+  const platform::WindowLayout window = assets::builtinWindow();
   const std::filesystem::path dir = harness::temporaryPath("xscreen");
   std::filesystem::create_directories(dir);
   struct RemoveDir {
@@ -449,7 +449,7 @@ int main(int argc, char** argv) {
 
   // zolvek and the bare program draw the frame inside Picture1's border; feh (a window the size of
   // the picture) and gifview (a window the size of the GIF) at their window's corner.
-  const runtime::PixelRect inner = window.inner();
+  const platform::PixelRect inner = window.inner();
   std::vector<Program> programs{
       {"zolvek", {harness::viewerExecutable()}, inner.x, inner.y, window.clientWidth, window.clientHeight, false, true,
        "", ""},

@@ -4,16 +4,16 @@
 
 namespace zolvek::form {
 
-using runtime::ControlKind;
-using runtime::DescriptionError;
-using runtime::FormDescription;
-using runtime::Layout;
-using runtime::makeProperty;
-using runtime::Property;
-using runtime::PropertyCode;
-using runtime::Record;
-using runtime::Rect;
-using runtime::UserScaleValue;
+using description::ControlKind;
+using description::DescriptionError;
+using description::FormDescription;
+using description::Encoding;
+using description::makeProperty;
+using description::Property;
+using description::PropertyCode;
+using description::Record;
+using description::Rect;
+using description::UserScaleValue;
 
 namespace {
 
@@ -37,24 +37,24 @@ constexpr std::size_t kChildrenOfPicture1 = 18;
 
 // Properties that nothing in this system reads, stored with the values the window has always had. The
 // variable templates make each code a constant, checked against the format's table at compile time.
-template <Layout L, std::uint8_t Op>
+template <Encoding L, std::uint8_t Op>
 constexpr PropertyCode<ControlKind::Window, L> kWindowCode{Op};
-template <Layout L, std::uint8_t Op>
+template <Encoding L, std::uint8_t Op>
 constexpr PropertyCode<ControlKind::PictureBox, L> kPictureBoxCode{Op};
-template <Layout L, std::uint8_t Op>
+template <Encoding L, std::uint8_t Op>
 constexpr PropertyCode<ControlKind::Image, L> kImageCode{Op};
 
 template <std::uint8_t Op>
 Property windowByte(std::uint8_t v) {
-  return makeProperty(kWindowCode<Layout::Byte, Op>, v);
+  return makeProperty(kWindowCode<Encoding::Byte, Op>, v);
 }
 template <std::uint8_t Op>
 Property pictureBoxByte(std::uint8_t v) {
-  return makeProperty(kPictureBoxCode<Layout::Byte, Op>, v);
+  return makeProperty(kPictureBoxCode<Encoding::Byte, Op>, v);
 }
 template <std::uint8_t Op>
 Property imageByte(std::uint8_t v) {
-  return makeProperty(kImageCode<Layout::Byte, Op>, v);
+  return makeProperty(kImageCode<Encoding::Byte, Op>, v);
 }
 
 Record windowRecord() {
@@ -65,11 +65,11 @@ Record windowRecord() {
   r.parent = -1;
   r.properties = {
       makeProperty(window::kTitle, title()),
-      makeProperty(kWindowCode<Layout::Int16, 0x19>, std::int16_t{3}),
+      makeProperty(kWindowCode<Encoding::Int16, 0x19>, std::int16_t{3}),
       windowByte<0x43>(0),
       windowByte<0x22>(1),
-      makeProperty(kWindowCode<Layout::Int32, 0x23>, std::uint32_t{0xFFFFFFFF}),
-      makeProperty(kWindowCode<Layout::Text, 0x24>, std::string("Form1")),
+      makeProperty(kWindowCode<Encoding::Int32, 0x23>, std::uint32_t{0xFFFFFFFF}),
+      makeProperty(kWindowCode<Encoding::Text, 0x24>, std::string("Form1")),
       windowByte<0x26>(0),
       windowByte<0x27>(0),
       windowByte<0x28>(0),
@@ -89,7 +89,7 @@ Record picture1Record(int parent) {
   r.parent = parent;
   r.properties = {
       makeProperty(pictureBox::kRect, kPicture1Rect),
-      makeProperty(kPictureBoxCode<Layout::Int16, 0x12>, std::int16_t{0}),
+      makeProperty(kPictureBoxCode<Encoding::Int16, 0x12>, std::int16_t{0}),
       makeProperty(pictureBox::kUserScale, kUserScale),
       pictureBoxByte<0x43>(0),
       pictureBoxByte<0x32>(1),
@@ -97,13 +97,13 @@ Record picture1Record(int parent) {
   return r;
 }
 
-Record imageRecord(std::size_t k, std::uint8_t id, int parent, runtime::Bytes jpeg) {
+Record imageRecord(std::size_t k, std::uint8_t id, int parent, description::Bytes jpeg) {
   Record r;
   r.id = id;
   r.name = imageName(k);
   r.kind = ControlKind::Image;
   r.parent = parent;
-  r.properties.push_back(makeProperty(image::kPicture, runtime::PictureBlock{jpeg}));
+  r.properties.push_back(makeProperty(image::kPicture, description::PictureBlock{jpeg}));
   r.properties.push_back(makeProperty(image::kRect, kImageRect));
   if (k <= 10) r.properties.push_back(imageByte<0x07>(0));
   r.properties.push_back(imageByte<0x08>(0));
@@ -112,7 +112,7 @@ Record imageRecord(std::size_t k, std::uint8_t id, int parent, runtime::Bytes jp
   return r;
 }
 
-runtime::PixelRect pixelRect(const Rect& twips) {
+platform::PixelRect pixelRect(const Rect& twips) {
   return {pixels(twips.left), pixels(twips.top), pixels(twips.width), pixels(twips.height)};
 }
 
@@ -120,22 +120,22 @@ runtime::PixelRect pixelRect(const Rect& twips) {
 
 std::string imageName(std::size_t k) { return "Image" + std::to_string(k); }
 
-runtime::WindowLayout momentumWindow(const FormDescription& form) {
-  runtime::expect(!form.records.empty(), 0, "window record", "one", "none");
+platform::WindowLayout momentumWindow(const FormDescription& form) {
+  description::expect(!form.records.empty(), 0, "window record", "one", "none");
   const Record& momentum = form.window();
-  runtime::expect(momentum.kind == ControlKind::Window, momentum.offset, "first record", "a window",
-                  runtime::kindName(momentum.kind));
+  description::expect(momentum.kind == ControlKind::Window, momentum.offset, "first record", "a window",
+                  description::controlKindName(momentum.kind));
   auto control = [&](const std::string& name, ControlKind kind) -> const Record& {
     const Record* rec = form.find(name);
     if (!rec || rec->kind != kind) {
       throw DescriptionError(momentum.offset, "control of window \"" + momentum.name + "\"",
-                             std::string(runtime::kindName(kind)) + " \"" + name + "\"",
-                             rec ? std::string(runtime::kindName(rec->kind)) : "none");
+                             std::string(description::controlKindName(kind)) + " \"" + name + "\"",
+                             rec ? std::string(description::controlKindName(rec->kind)) : "none");
     }
     return *rec;
   };
 
-  runtime::WindowLayout layout;
+  platform::WindowLayout layout;
   layout.title = momentum.value(window::kTitle);
   const Rect& client = momentum.value(window::kClientArea);
   layout.clientWidth = pixels(client.width);
@@ -151,12 +151,12 @@ runtime::WindowLayout momentumWindow(const FormDescription& form) {
   return layout;
 }
 
-FormDescription momentumForm(const std::array<runtime::Bytes, kImageCount>& jpegByFrame) {
+FormDescription momentumForm(const std::array<description::Bytes, kImageCount>& jpegByFrame) {
   FormDescription form;
   form.signature = {0xCC, 0x31, 0x00};
-  form.descriptionId = runtime::guidFromText("7403d8bd-86ed-4cac-aa45-e88f837c8af2");
-  form.interfaceId = runtime::guidFromText("690bdb61-8da9-476c-ab1f-963fd67d464d");
-  form.typeId = runtime::guidFromText("33ad4f3a-6699-11cf-b70c-00aa0060d393");
+  form.descriptionId = description::guidFromText("7403d8bd-86ed-4cac-aa45-e88f837c8af2");
+  form.interfaceId = description::guidFromText("690bdb61-8da9-476c-ab1f-963fd67d464d");
+  form.typeId = description::guidFromText("33ad4f3a-6699-11cf-b70c-00aa0060d393");
 
   constexpr int kWindow = 0;
   constexpr int kPicture1 = 1;
@@ -167,12 +167,12 @@ FormDescription momentumForm(const std::array<runtime::Bytes, kImageCount>& jpeg
     form.records.push_back(imageRecord(k, static_cast<std::uint8_t>(form.records.size()),
                                        i < kChildrenOfPicture1 ? kPicture1 : kWindow, jpegByFrame[k - 1]));
   }
-  form.structureBytes = runtime::structureBytesOf(form.records);
+  form.structureBytes = description::structureBytesOf(form.records);
   return form;
 }
 
 FormDescription momentumForm(const std::array<std::vector<std::uint8_t>, kImageCount>& jpegByFrame) {
-  std::array<runtime::Bytes, kImageCount> views;
+  std::array<description::Bytes, kImageCount> views;
   for (std::size_t i = 0; i < kImageCount; ++i) views[i] = jpegByFrame[i];
   return momentumForm(views);
 }

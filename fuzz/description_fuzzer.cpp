@@ -8,7 +8,7 @@
 #include "form/MomentumForm.h"
 #include "runtime/description/FormDescription.h"
 
-using namespace zolvek::runtime;
+using namespace zolvek::description;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes input(data, size);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kStride = 2;
 
 // Sum of absolute channel differences between a's area at (ax, ay) and b's at (bx, by).
-std::uint64_t absoluteDifference(const runtime::PixelImage& a, int ax, int ay, const runtime::PixelImage& b, int bx,
+std::uint64_t absoluteDifference(const sdl::PixelImage& a, int ax, int ay, const sdl::PixelImage& b, int bx,
                                  int by) {
   std::uint64_t sum = 0;
   for (int y = 0; y < kVisibleHeight; y += kStride) {
@@ -57,8 +57,8 @@ const FrameMatcher& FrameMatcher::builtin() {
 }
 
 FrameMatcher::FrameMatcher() {
-  const runtime::WindowLayout window = assets::builtinWindow();
-  runtime::JpegDecoder decoder;
+  const platform::WindowLayout window = assets::builtinWindow();
+  sdl::JpegDecoder decoder;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     decoder.decode(window.pictures[i], frames_[i]);
     if (frames_[i].width < kVisibleWidth || frames_[i].height < kVisibleHeight) {
@@ -75,7 +75,7 @@ double FrameMatcher::distanceBetween(int a, int b) const {
   return mean(absoluteDifference(frame(a), 0, 0, frame(b), 0, 0));
 }
 
-FrameMatch FrameMatcher::match(const runtime::PixelImage& client) const {
+FrameMatch FrameMatcher::match(const sdl::PixelImage& client) const {
   if (client.width < kInnerLeft + kVisibleWidth || client.height < kInnerTop + kVisibleHeight) {
     throw std::invalid_argument("picture of the client area too small: " + std::to_string(client.width) + " x " +
                                 std::to_string(client.height));

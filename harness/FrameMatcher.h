@@ -46,7 +46,7 @@ class FrameMatcher {
 
   // The nearest frame to the visible inner area of `client` (a picture of the whole client area).
   // Precondition: client is at least kInnerLeft + kVisibleWidth by kInnerTop + kVisibleHeight.
-  FrameMatch match(const runtime::PixelImage& client) const;
+  FrameMatch match(const sdl::PixelImage& client) const;
 
   // Mean absolute difference between two frames over the visible area.
   double distanceBetween(int a, int b) const;
@@ -56,12 +56,12 @@ class FrameMatcher {
   double closestPair() const { return closestPair_; }
   double bound() const { return closestPair_ / 4; }
 
-  const runtime::PixelImage& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
+  const sdl::PixelImage& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
 
  private:
   FrameMatcher();
 
-  std::array<runtime::PixelImage, form::kImageCount> frames_;
+  std::array<sdl::PixelImage, form::kImageCount> frames_;
   double closestPair_ = 0;
 };
 

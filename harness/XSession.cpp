@@ -227,13 +227,13 @@ bool XSession::viewable(XWindow window) {
   return ok != 0 && lastXError == 0 && attributes.map_state == IsViewable;
 }
 
-runtime::PixelImage XSession::screenshot(XWindow window) {
-  runtime::PixelImage out;
+sdl::PixelImage XSession::screenshot(XWindow window) {
+  sdl::PixelImage out;
   screenshot(window, out);
   return out;
 }
 
-void XSession::screenshot(XWindow window, runtime::PixelImage& out) {
+void XSession::screenshot(XWindow window, sdl::PixelImage& out) {
   const WindowGeometry g = geometry(window);
   lastXError = 0;
   XImage* image = XGetImage(connection_, window, 0, 0, static_cast<unsigned int>(g.width),

@@ -53,9 +53,9 @@ class XSession {
 
   // The client area's pixels, in the 0x00RRGGBB layout of decoded frames. Throws std::runtime_error
   // when the server refuses (the window is gone).
-  runtime::PixelImage screenshot(XWindow window);
+  sdl::PixelImage screenshot(XWindow window);
   // The same into `out`, reusing its memory: for polling the screen as fast as the server answers.
-  void screenshot(XWindow window, runtime::PixelImage& out);
+  void screenshot(XWindow window, sdl::PixelImage& out);
 
   void focus(XWindow window);  // gives it the keyboard focus
   XWindow focused();           // the window with the keyboard focus (0: none, 1: the one under the pointer)

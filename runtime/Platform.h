@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace zolvek::runtime {
+namespace zolvek::platform {
 
 // A picture of an image control, as the window's code holds it: a handle, made by the platform that
 // holds the picture, one per picture. Where the pixels live (a texture on the display, memory) is
@@ -67,4 +67,4 @@ class Platform {
   [[noreturn]] virtual void end() = 0;
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::platform

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zolvek::runtime {
+namespace zolvek::platform {
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -51,4 +51,4 @@ struct WindowLayout {
                                     pictureBox.h - 2 * border}; }
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::platform

@@ -21,8 +21,12 @@
 #error "ZOLVEK_FRAMES_DIR (the folder of frame00.jpg ... frame23.jpg) and ZOLVEK_EXECUTABLE (the program) needed"
 #endif
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 namespace {
+
+using platform::UserScale;
+using platform::PixelRect;
+using platform::WindowLayout;
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,14 +101,14 @@ TEST_F(Builtin, LengthsLandOnTheRawBytes) {
   EXPECT_EQ(form.records[1].offset, 324u);
   EXPECT_EQ(get32le(bytes, 324), 53u);
   EXPECT_EQ(form.records[2].offset, 378u);
-  EXPECT_EQ(form.records[2].value<Layout::Picture>(0x02).jpeg.data(), bytes.data() + 407);
+  EXPECT_EQ(form.records[2].value<Encoding::Picture>(0x02).jpeg.data(), bytes.data() + 407);
 }
 
 TEST_F(Builtin, PictureBlocksHoldTheFramesByName) {
   for (const Record& r : form.records) {
     if (r.kind != ControlKind::Image) continue;
     SCOPED_TRACE(r.name);
-    const Bytes jpeg = r.value<Layout::Picture>(0x02).jpeg;
+    const Bytes jpeg = r.value<Encoding::Picture>(0x02).jpeg;
     const std::size_t at = static_cast<std::size_t>(jpeg.data() - bytes.data());
     EXPECT_EQ(get32le(bytes, at - 12), jpeg.size() + 8);  // picture length n
     EXPECT_EQ(bytes[at - 8], 'l');
@@ -141,14 +145,14 @@ TEST_F(Builtin, ImagePropertiesInStoredOrder) {
     std::vector<std::uint8_t> stored;
     for (const Property& p : r.properties) stored.push_back(p.opcode);
     EXPECT_EQ(stored, opcodes);
-    EXPECT_EQ(r.value<Layout::Rect16>(0x03), (Rect{0, 0, 15360, 11520}));
-    EXPECT_EQ(r.value<Layout::Byte>(0x08), 0);
+    EXPECT_EQ(r.value<Encoding::Rect16>(0x03), (Rect{0, 0, 15360, 11520}));
+    EXPECT_EQ(r.value<Encoding::Byte>(0x08), 0);
     if (k <= 10) {
-      EXPECT_EQ(r.value<Layout::Byte>(0x07), 0);
-      EXPECT_EQ(r.value<Layout::Byte>(0x0C), 1);
+      EXPECT_EQ(r.value<Encoding::Byte>(0x07), 0);
+      EXPECT_EQ(r.value<Encoding::Byte>(0x0C), 1);
     }
     if (k <= 2) {
-      EXPECT_EQ(r.value<Layout::Byte>(0x18), 1);
+      EXPECT_EQ(r.value<Encoding::Byte>(0x18), 1);
     }
   }
 }
@@ -159,20 +163,20 @@ TEST_F(Builtin, WindowAndPicture1Properties) {
   for (const Property& p : window.properties) stored.push_back(p.opcode);
   EXPECT_EQ(stored, (std::vector<std::uint8_t>{0x01, 0x19, 0x43, 0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x32, 0x35, 0x3E,
                                                0x46}));
-  EXPECT_EQ(window.value<Layout::Int16>(0x19), 3);
-  EXPECT_EQ(window.value<Layout::Byte>(0x22), 1);
-  EXPECT_EQ(window.value<Layout::Int32>(0x23), 0xFFFFFFFFu);
-  EXPECT_EQ(window.value<Layout::Text>(0x24), "Form1");
-  EXPECT_EQ(window.value<Layout::Byte>(0x46), 1);
-  EXPECT_EQ(window.value<Layout::Rect32>(0x35), (Rect{45, 435, 15270, 11145}));
+  EXPECT_EQ(window.value<Encoding::Int16>(0x19), 3);
+  EXPECT_EQ(window.value<Encoding::Byte>(0x22), 1);
+  EXPECT_EQ(window.value<Encoding::Int32>(0x23), 0xFFFFFFFFu);
+  EXPECT_EQ(window.value<Encoding::Text>(0x24), "Form1");
+  EXPECT_EQ(window.value<Encoding::Byte>(0x46), 1);
+  EXPECT_EQ(window.value<Encoding::Rect32>(0x35), (Rect{45, 435, 15270, 11145}));
 
   const Record& picture1 = form.records[1];
   stored.clear();
   for (const Property& p : picture1.properties) stored.push_back(p.opcode);
   EXPECT_EQ(stored, (std::vector<std::uint8_t>{0x05, 0x12, 0x1A, 0x43, 0x32}));
-  EXPECT_EQ(picture1.value<Layout::Rect16>(0x05), (Rect{0, 0, 15270, 11520}));
-  EXPECT_EQ(picture1.value<Layout::Byte>(0x32), 1);
-  const UserScaleValue& scale = picture1.value<Layout::Scale>(0x1A);
+  EXPECT_EQ(picture1.value<Encoding::Rect16>(0x05), (Rect{0, 0, 15270, 11520}));
+  EXPECT_EQ(picture1.value<Encoding::Byte>(0x32), 1);
+  const UserScaleValue& scale = picture1.value<Encoding::Scale>(0x1A);
   EXPECT_EQ(scale.mode, 0);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(scale.left), 0u);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(scale.top), 0u);
@@ -191,13 +195,13 @@ TEST_F(Builtin, WindowLayoutForTheHost) {
   EXPECT_EQ(window.title.find_first_not_of(' '), 27u);
   EXPECT_TRUE(window.title.ends_with("ESC to Quit"));
   EXPECT_EQ(window.title, title);
-  const Rect& client = form.window().value<Layout::Rect32>(0x35);
+  const Rect& client = form.window().value<Encoding::Rect32>(0x35);
   EXPECT_EQ(client, (Rect{45, 435, 15270, 11145}));
   EXPECT_EQ(client.width % 15, 0);
   EXPECT_EQ(client.height % 15, 0);
   EXPECT_EQ(window.clientWidth, 1018);
   EXPECT_EQ(window.clientHeight, 743);
-  EXPECT_EQ(form.find("Picture1")->value<Layout::Rect16>(0x05), (Rect{0, 0, 15270, 11520}));
+  EXPECT_EQ(form.find("Picture1")->value<Encoding::Rect16>(0x05), (Rect{0, 0, 15270, 11520}));
   EXPECT_EQ(window.pictureBox, (PixelRect{0, 0, 1018, 768}));
   EXPECT_EQ(window.border, 2);
   EXPECT_EQ(window.inner(), (PixelRect{2, 2, 1014, 764}));
@@ -206,7 +210,7 @@ TEST_F(Builtin, WindowLayoutForTheHost) {
   for (std::size_t i = 2; i < form.records.size(); ++i) {
     const Record& r = form.records[i];
     const auto k = std::stoul(r.name.substr(5));
-    EXPECT_EQ(window.pictures.at(k - 1).data(), r.value<Layout::Picture>(0x02).jpeg.data()) << r.name;
+    EXPECT_EQ(window.pictures.at(k - 1).data(), r.value<Encoding::Picture>(0x02).jpeg.data()) << r.name;
   }
 }
 
@@ -255,4 +259,4 @@ TEST(Version, RecordFieldsAndSection) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -13,8 +13,12 @@
 #include "runtime/description/ByteOrder.h"
 #include "runtime/description/FormDescription.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 namespace {
+
+using platform::UserScale;
+using platform::UserPoint;
+using platform::WindowLayout;
 
 using ByteVector = std::vector<std::uint8_t>;
 
@@ -117,9 +121,9 @@ TEST_F(TinyMomentum, HeaderAndFixedRecordsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(get32le(bytes, 324), 53u);
   EXPECT_EQ(read.records[2].offset, 378u);
   EXPECT_EQ(get32le(bytes, 378), 41u + frames[17].size());  // Image18, frame 17
-  EXPECT_EQ(std::memcmp(&bytes[113], read.window().value<Layout::Text>(0x01).data(), 158), 0);
+  EXPECT_EQ(std::memcmp(&bytes[113], read.window().value<Encoding::Text>(0x01).data(), 158), 0);
   EXPECT_EQ(bytes[271], 0);
-  EXPECT_EQ(read.records[2].value<Layout::Picture>(0x02).jpeg.data(), &bytes[407]);  // views, no copy
+  EXPECT_EQ(read.records[2].value<Encoding::Picture>(0x02).jpeg.data(), &bytes[407]);  // views, no copy
 }
 
 // Each case edits a valid description once (and, where the case says so, sets the length at offset
@@ -291,18 +295,18 @@ TEST(DescriptionFormat, WriterRefusesModelsTheReaderWouldRefuse) {
       {"unknown structure byte", [](FormDescription& f) { f.structureBytes[0] = 0x07; }, 323,
        "offset 323: structure byte: expected 01, 02, 03 or 04, got 07"},
       {"layout not the opcode's",
-       [](FormDescription& f) { f.records[0].properties[1] = Property::make<Layout::Byte>(0x19, std::uint8_t{3}); },
+       [](FormDescription& f) { f.records[0].properties[1] = Property::make<Encoding::Byte>(0x19, std::uint8_t{3}); },
        273, "offset 273: layout of property 19: expected 16-bit integer, got byte"},
       {"opcode unknown for the kind", [](FormDescription& f) { f.records[1].properties[0].opcode = 0x03; }, 341,
        "offset 341: property opcode of a picture box record: expected one of FF 05 12 1A 43 32, got 03"},
       {"picture not a JPEG",
-       [&](FormDescription& f) { f.records[2].properties[0] = Property::make<Layout::Picture>(0x02, PictureBlock{notJpeg}); },
+       [&](FormDescription& f) { f.records[2].properties[0] = Property::make<Encoding::Picture>(0x02, PictureBlock{notJpeg}); },
        407, "offset 407: JPEG start: expected FF D8, got 00 D8"},
       {"title over 65535 characters",
-       [](FormDescription& f) { f.records[0].properties[0] = Property::make<Layout::Text>(0x01, std::string(65536, 'x')); },
+       [](FormDescription& f) { f.records[0].properties[0] = Property::make<Encoding::Text>(0x01, std::string(65536, 'x')); },
        111, "offset 111: text length: expected at most 65535, got 65536"},
       {"16-bit rectangle value too big",
-       [](FormDescription& f) { f.records[1].properties[0] = Property::make<Layout::Rect16>(0x05, Rect{0, 0, 70000, 1}); },
+       [](FormDescription& f) { f.records[1].properties[0] = Property::make<Encoding::Rect16>(0x05, Rect{0, 0, 70000, 1}); },
        346, "offset 346: 16-bit rectangle value: expected 0 to 65535, got 70000"},
       {"control of window kind", [](FormDescription& f) { f.records[1].kind = ControlKind::Window; }, 340,
        "offset 340: kind of a control record: expected a control kind, got 0D"},
@@ -462,4 +466,4 @@ TEST(UserScale, AddsTheScaleOrigin) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -13,8 +13,8 @@
 namespace zolvek::test {
 
 // A width x height picture whose pixel (x, y) is colour(x, y) (0x00RRGGBB).
-inline runtime::PixelImage makeImage(int width, int height, const std::function<std::uint32_t(int, int)>& colour) {
-  runtime::PixelImage image{width, height, {}};
+inline sdl::PixelImage makeImage(int width, int height, const std::function<std::uint32_t(int, int)>& colour) {
+  sdl::PixelImage image{width, height, {}};
   image.pixels.resize(static_cast<std::size_t>(image.pitch()) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -30,7 +30,7 @@ inline runtime::PixelImage makeImage(int width, int height, const std::function<
 }
 
 // Baseline JPEG, no chroma subsampling, so that colours at block-aligned edges stay put.
-inline std::vector<std::uint8_t> encodeJpeg(const runtime::PixelImage& image, int quality = 95) {
+inline std::vector<std::uint8_t> encodeJpeg(const sdl::PixelImage& image, int quality = 95) {
   tjhandle handle = tjInitCompress();
   if (handle == nullptr) throw std::runtime_error("tjInitCompress failed");
   unsigned char* out = nullptr;

@@ -6,7 +6,7 @@
 #include "runtime/sdl/FrameDecoder.h"
 #include "tests/jpeg_fixture.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 using test::encodeJpeg;
@@ -79,4 +79,4 @@ TEST(FrameDecoder, StopsWhenAbandoned) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -8,7 +8,7 @@
 #include "runtime/sdl/Jpeg.h"
 #include "tests/jpeg_fixture.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 using test::encodeJpeg;
@@ -104,4 +104,4 @@ TEST(Jpeg, RefusesBrokenFiles) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

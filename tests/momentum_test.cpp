@@ -15,25 +15,25 @@
 namespace zolvek::viewer {
 
 struct MomentumAccess {
-  static runtime::Value delay(Momentum& form) { return form.delay(); }
+  static values::Value delay(Momentum& form) { return form.delay(); }
   static const decltype(Momentum::frames)& frames(const Momentum& form) { return form.frames; }
 };
 
 namespace {
 
-using runtime::i2;
-using runtime::i4;
-using runtime::r4;
-using runtime::ScriptedHost;
-using runtime::Value;
+using values::i2;
+using values::i4;
+using values::r4;
+using doubles::ScriptedHost;
+using values::Value;
 using Event = ScriptedHost::Event;
 using Key = ScriptedHost::Key;
 using Move = ScriptedHost::Move;
 using Click = ScriptedHost::Click;
 using DblClick = ScriptedHost::DblClick;
 using Outcome = ScriptedHost::Outcome;
-using runtime::endOfPass;
-using runtime::kLoadingCalls;
+using doubles::endOfPass;
+using doubles::kLoadingCalls;
 
 constexpr int kFrames = static_cast<int>(form::kImageCount);
 
@@ -102,14 +102,14 @@ TEST(Loading, FailuresEndTheRunBeforeTheLoop) {
   struct Case {
     const char* name;
     void (*arrange)(ScriptedHost&);
-    runtime::ErrorNumber error;
+    values::ErrorNumber error;
     std::size_t assignments;
   };
   const Case cases[] = {
-      {"Image1 without picture", [](ScriptedHost& h) { h.removePicture(1); }, runtime::ErrorNumber::AutomationError, 0},
-      {"Image17 without picture", [](ScriptedHost& h) { h.removePicture(17); }, runtime::ErrorNumber::AutomationError, 1},
-      {"first display refused", [](ScriptedHost& h) { h.refuseAssignment(1); }, runtime::ErrorNumber::AutomationError, 0},
-      {"a pass's display refused", [](ScriptedHost& h) { h.refuseAssignment(4); }, runtime::ErrorNumber::AutomationError, 3},
+      {"Image1 without picture", [](ScriptedHost& h) { h.removePicture(1); }, values::ErrorNumber::AutomationError, 0},
+      {"Image17 without picture", [](ScriptedHost& h) { h.removePicture(17); }, values::ErrorNumber::AutomationError, 1},
+      {"first display refused", [](ScriptedHost& h) { h.refuseAssignment(1); }, values::ErrorNumber::AutomationError, 0},
+      {"a pass's display refused", [](ScriptedHost& h) { h.refuseAssignment(4); }, values::ErrorNumber::AutomationError, 3},
   };
   for (const Case& c : cases) {
     Viewer v;
@@ -258,7 +258,7 @@ TEST(Delay, CountsFloorOfKPlusOneThenProcessesEventsOnce) {
     Viewer v;
     v.form.k = c.k;
     const Value counter = MomentumAccess::delay(v.form);
-    EXPECT_EQ(runtime::toLong(counter), c.iterations) << c.name;
+    EXPECT_EQ(values::toLong(counter), c.iterations) << c.name;
     EXPECT_EQ(v.host.eventCalls(), 1) << c.name;
     EXPECT_VALUE(v.form.k, c.k);
   }
@@ -360,7 +360,7 @@ TEST(MouseMove, AutomaticModeSetsThePaceOnly) {
   Momentum form(host);
   form.Picture1_MouseMove(0, 0, farX, farY);
   EXPECT_NEAR(form.k.asSingle(), 13324.785F, 0.001F);
-  EXPECT_EQ(runtime::toLong(MomentumAccess::delay(form)), 13325);
+  EXPECT_EQ(values::toLong(MomentumAccess::delay(form)), 13325);
 }
 
 TEST(MouseMove, OverflowRaisesAndStoresNothing) {
@@ -370,8 +370,8 @@ TEST(MouseMove, OverflowRaisesAndStoresNothing) {
   try {
     form.Picture1_MouseMove(0, 0, 3.0e38F, 2.0F);
     ADD_FAILURE() << "no run-time error";
-  } catch (const runtime::RuntimeError& e) {
-    EXPECT_EQ(e.number(), runtime::ErrorNumber::Overflow);
+  } catch (const values::RuntimeError& e) {
+    EXPECT_EQ(e.number(), values::ErrorNumber::Overflow);
   }
   EXPECT_VALUE(form.k, i2(10000));
 }

@@ -26,10 +26,22 @@
 #include "runtime/sdl/SdlPtr.h"
 #include "tests/jpeg_fixture.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::FormEvents;
+using platform::Picture;
+using platform::PictureRef;
+using platform::WindowLayout;
+using values::ErrorNumber;
+using values::RuntimeError;
+using values::ForLoop;
+using values::PaceKeeper;
+using values::Value;
+using values::forInit;
+using values::forNext;
+using values::paceRounds;
 
 constexpr auto kTimeout = 5s;  // for anything a test waits for
 
@@ -465,7 +477,7 @@ TEST(SdlHostEnd, StatusFollowsHowTheProgramEnds) {
     RecordingForm form(host);
     form.returnFromActivate = c.returnFromActivate;
     form.onKey = [](std::int16_t code) {
-      if (code == 'x') runtime::raise(ErrorNumber::DivisionByZero);
+      if (code == 'x') values::raise(ErrorNumber::DivisionByZero);
     };
     form.activate = [&] {
       c.events();
@@ -734,4 +746,4 @@ TEST(ZolvekExecutable, RunsHeadlessAndEndsCleanlyOnSigterm) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -11,7 +11,7 @@
 #include "runtime/values/FloatingPoint.h"
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -84,4 +84,4 @@ TEST(SingleProduct, LeavesTheStatusAsItFoundIt) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -17,7 +17,7 @@
 // The number of allocations the program has made so far (value_allocation_count.cpp).
 long allocationsSoFar();
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 namespace {
 
 constexpr std::int32_t kLongMax = std::numeric_limits<std::int32_t>::max();
@@ -656,4 +656,4 @@ TEST(RuntimeErrorTest, NumbersAndMessages) {
 }
 
 }  // namespace
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

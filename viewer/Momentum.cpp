@@ -6,20 +6,20 @@
 
 namespace zolvek::viewer {
 
-using runtime::chr;
-using runtime::ErrorNumber;
-using runtime::forInit;
-using runtime::forNext;
-using runtime::i2;
-using runtime::i4;
-using runtime::r4;
-using runtime::text;
-using runtime::toLong;
+using values::chr;
+using values::ErrorNumber;
+using values::forInit;
+using values::forNext;
+using values::i2;
+using values::i4;
+using values::r4;
+using values::text;
+using values::toLong;
 
 void Momentum::Form_Activate() {
   // Loading: frame 0 is shown at once; the window takes input while the rest are copied.
   frames[0] = platform_.imagePicture(1);
-  if (!platform_.showPicture(frames[0])) runtime::raise(ErrorNumber::AutomationError);
+  if (!platform_.showPicture(frames[0])) values::raise(ErrorNumber::AutomationError);
   for (int K = 2; K <= 24; ++K) {
     frames[static_cast<std::size_t>(K - 1)] = platform_.imagePicture(K);
     platform_.doEvents();
@@ -61,19 +61,19 @@ void Momentum::Form_Activate() {
     if (m == i2(1)) l = (l + v1) % v2;
 
     const std::int32_t index = toLong(l + hl * v2);
-    if (index < 0 || index > 23) runtime::raise(ErrorNumber::SubscriptOutOfRange);
+    if (index < 0 || index > 23) values::raise(ErrorNumber::SubscriptOutOfRange);
     if (!platform_.showPicture(frames[static_cast<std::size_t>(index)])) {
-      runtime::raise(ErrorNumber::AutomationError);
+      values::raise(ErrorNumber::AutomationError);
     }
     delay();
   }
 }
 
-runtime::Value Momentum::delay() {
+values::Value Momentum::delay() {
   // A busy count: the system's only time base. Each iteration costs the same, at the pace the host
   // set for this machine, and the count cannot be folded away.
   Value i;
-  runtime::ForLoop loop;
+  values::ForLoop loop;
   for (bool more = forInit(i, loop, i2(0), k, i2(1)); more; more = forNext(i, loop)) {
   }
   platform_.doEvents();
@@ -81,7 +81,7 @@ runtime::Value Momentum::delay() {
 }
 
 void Momentum::endProgram() {
-  if (!platform_.hideWindow()) runtime::raise(ErrorNumber::AutomationError);
+  if (!platform_.hideWindow()) values::raise(ErrorNumber::AutomationError);
   platform_.end();
 }
 
@@ -94,7 +94,7 @@ void Momentum::Picture1_KeyPress(std::int16_t& KeyAscii) {
 }
 
 void Momentum::Picture1_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float X, float Y) {
-  if (nm == i2(0)) k = r4(runtime::singleProduct(X, 30.0F, Y));
+  if (nm == i2(0)) k = r4(values::singleProduct(X, 30.0F, Y));
   if (nm != i2(0)) {
     k = i2(10000);
     n = (r4(Y) >= yyy) ? i2(2) : i2(-2);

@@ -12,11 +12,11 @@ namespace zolvek::viewer {
 
 struct MomentumAccess;  // test access to the private wait
 
-class Momentum final : public runtime::FormEvents {
+class Momentum final : public platform::FormEvents {
  public:
-  using Value = runtime::Value;
+  using Value = values::Value;
 
-  explicit Momentum(runtime::Platform& platform) : platform_(platform) {}
+  explicit Momentum(platform::Platform& platform) : platform_(platform) {}
 
   // Public state fields; each starts empty.
   Value l;    // frame position, 0 to 23
@@ -48,8 +48,8 @@ class Momentum final : public runtime::FormEvents {
   Value delay();
   void endProgram();  // the window call, then the end of the program
 
-  runtime::Platform& platform_;
-  std::array<runtime::PictureRef, 24> frames;
+  platform::Platform& platform_;
+  std::array<platform::PictureRef, 24> frames;
 };
 
 }  // namespace zolvek::viewer

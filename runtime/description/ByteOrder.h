@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 namespace detail {
 inline void checkRoom(std::size_t size, std::size_t at, std::size_t width) {
@@ -52,4 +52,4 @@ inline void put32le(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

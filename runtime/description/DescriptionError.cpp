@@ -1,6 +1,6 @@
 #include "runtime/description/DescriptionError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 DescriptionError::DescriptionError(std::size_t offset, std::string rule, std::string expected, std::string got)
     : std::runtime_error("offset " + std::to_string(offset) + ": " + rule + ": expected " + expected + ", got " + got),
@@ -9,18 +9,18 @@ DescriptionError::DescriptionError(std::size_t offset, std::string rule, std::st
       expected_(std::move(expected)),
       got_(std::move(got)) {}
 
-std::string errorText(Hex v) {
+std::string reportText(Hex v) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[v.byte >> 4], kDigits[v.byte & 0x0F]};
 }
 
-std::string errorText(HexBytes v) {
+std::string reportText(HexBytes v) {
   std::string s;
   for (std::uint8_t b : v.bytes) {
     if (!s.empty()) s += ' ';
-    s += errorText(Hex{b});
+    s += reportText(Hex{b});
   }
   return s;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 // A description (or a model of one) that breaks a rule: the offset of the byte at fault (in the bytes
 // read, or in the bytes being written), the rule, what it expects there and what stands there.
@@ -42,19 +42,19 @@ struct AtMost {
 struct AtLeast {
   std::size_t n;
 };
-std::string errorText(Hex v);
-std::string errorText(HexBytes v);
-inline std::string errorText(AtMost v) { return "at most " + std::to_string(v.n); }
-inline std::string errorText(AtLeast v) { return "at least " + std::to_string(v.n); }
-inline std::string errorText(std::string_view v) { return std::string(v); }
-inline std::string errorText(std::integral auto v) { return std::to_string(v); }
+std::string reportText(Hex v);
+std::string reportText(HexBytes v);
+inline std::string reportText(AtMost v) { return "at most " + std::to_string(v.n); }
+inline std::string reportText(AtLeast v) { return "at least " + std::to_string(v.n); }
+inline std::string reportText(std::string_view v) { return std::string(v); }
+inline std::string reportText(std::integral auto v) { return std::to_string(v); }
 
 // Unless `ok`, throws DescriptionError(at, rule, expected, got); expected and got become text only then.
 template <typename Expected, typename Got>
 void expect(bool ok, std::size_t at, std::string_view rule, const Expected& expected, const Got& got) {
   if (!ok) [[unlikely]] {
-    throw DescriptionError(at, std::string(rule), errorText(expected), errorText(got));
+    throw DescriptionError(at, std::string(rule), reportText(expected), reportText(got));
   }
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -6,7 +6,7 @@
 #include "runtime/description/FormDescription.h"
 #include "runtime/description/StructureWalk.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 namespace {
 
@@ -26,12 +26,12 @@ class Cursor {
   std::uint16_t get16le(const char* what) {
     need(2, what);
     pos_ += 2;
-    return runtime::get16le(bytes_, pos_ - 2);
+    return description::get16le(bytes_, pos_ - 2);
   }
   std::uint32_t get32le(const char* what) {
     need(4, what);
     pos_ += 4;
-    return runtime::get32le(bytes_, pos_ - 4);
+    return description::get32le(bytes_, pos_ - 4);
   }
   Bytes take(std::size_t n, const char* what) {
     need(n, what);
@@ -110,19 +110,19 @@ PictureBlock readPicture(Cursor& in) {
   return PictureBlock{jpeg};
 }
 
-Property::Value readValue(Cursor& in, Layout layout) {
+Property::Value readValue(Cursor& in, Encoding encoding) {
   using V = Property::Value;
-  switch (layout) {
-    case Layout::Byte: return V(std::in_place_index<0>, in.get8("a byte value"));
-    case Layout::Int16: return V(std::in_place_index<1>, static_cast<std::int16_t>(in.get16le("a 16-bit value")));
-    case Layout::Int32: return V(std::in_place_index<2>, in.get32le("a 32-bit value"));
-    case Layout::Text: return V(std::in_place_index<3>, readText(in, "text length", "zero byte after a text"));
-    case Layout::Rect16: return V(std::in_place_index<4>, readRect16(in));
-    case Layout::Rect32: return V(std::in_place_index<5>, readRect32(in));
-    case Layout::Scale: return V(std::in_place_index<6>, readScale(in));
-    case Layout::Picture: return V(std::in_place_index<7>, readPicture(in));
+  switch (encoding) {
+    case Encoding::Byte: return V(std::in_place_index<0>, in.get8("a byte value"));
+    case Encoding::Int16: return V(std::in_place_index<1>, static_cast<std::int16_t>(in.get16le("a 16-bit value")));
+    case Encoding::Int32: return V(std::in_place_index<2>, in.get32le("a 32-bit value"));
+    case Encoding::Text: return V(std::in_place_index<3>, readText(in, "text length", "zero byte after a text"));
+    case Encoding::Rect16: return V(std::in_place_index<4>, readRect16(in));
+    case Encoding::Rect32: return V(std::in_place_index<5>, readRect32(in));
+    case Encoding::Scale: return V(std::in_place_index<6>, readScale(in));
+    case Encoding::Picture: return V(std::in_place_index<7>, readPicture(in));
   }
-  throw std::logic_error("readValue: unknown layout");
+  throw std::logic_error("readValue: unknown encoding");
 }
 
 // "00, 0D or 18": the kind bytes there are.
@@ -130,7 +130,7 @@ std::string kindBytes() {
   std::string s;
   for (std::size_t i = 0; i < std::size(kControlKindNames); ++i) {
     if (i > 0) s += i + 1 == std::size(kControlKindNames) ? " or " : ", ";
-    s += errorText(Hex{static_cast<std::uint8_t>(kControlKindNames[i].kind)});
+    s += reportText(Hex{static_cast<std::uint8_t>(kControlKindNames[i].kind)});
   }
   return s;
 }
@@ -149,7 +149,7 @@ Record readRecord(Cursor& in, int parent) {
   const std::size_t kindAt = in.pos();
   const std::uint8_t kind = in.get8("a kind byte");
   static const std::string kKindBytes = kindBytes();
-  expect(!kindName(ControlKind{kind}).empty(), kindAt, "kind byte", kKindBytes, Hex{kind});
+  expect(!controlKindName(ControlKind{kind}).empty(), kindAt, "kind byte", kKindBytes, Hex{kind});
   rec.kind = ControlKind{kind};
   detail::expectRecordKind(kindAt, parent, rec.kind);
 
@@ -157,9 +157,9 @@ Record readRecord(Cursor& in, int parent) {
     const std::size_t opAt = in.pos();
     const std::uint8_t opcode = in.get8("a property opcode or FF");
     if (opcode == kRecordEnd) break;
-    const std::optional<Layout> layout = propertyLayout(rec.kind, opcode);
-    if (!layout) detail::throwUnknownOpcode(opAt, rec.kind, opcode);
-    rec.properties.push_back(Property{opcode, readValue(in, *layout)});
+    const std::optional<Encoding> encoding = propertyEncoding(rec.kind, opcode);
+    if (!encoding) detail::throwUnknownOpcode(opAt, rec.kind, opcode);
+    rec.properties.push_back(Property{opcode, readValue(in, *encoding)});
   }
 
   const std::size_t stored = in.pos() - rec.offset;
@@ -209,4 +209,4 @@ FormDescription readDescription(Bytes bytes) {
   return form;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

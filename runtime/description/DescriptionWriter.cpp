@@ -7,7 +7,7 @@
 #include "runtime/description/FormDescription.h"
 #include "runtime/description/StructureWalk.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 namespace {
 
@@ -52,26 +52,26 @@ void putPicture(Out& out, Bytes jpeg) {
 }
 
 void putValue(Out& out, const Property& p) {
-  switch (p.layout()) {
-    case Layout::Byte: out.push_back(*p.as<Layout::Byte>()); return;
-    case Layout::Int16: put16le(out, static_cast<std::uint16_t>(*p.as<Layout::Int16>())); return;
-    case Layout::Int32: put32le(out, *p.as<Layout::Int32>()); return;
-    case Layout::Text: putText(out, *p.as<Layout::Text>()); return;
-    case Layout::Rect16: putRect16(out, *p.as<Layout::Rect16>()); return;
-    case Layout::Rect32: {
-      const Rect& r = *p.as<Layout::Rect32>();
+  switch (p.encoding()) {
+    case Encoding::Byte: out.push_back(*p.as<Encoding::Byte>()); return;
+    case Encoding::Int16: put16le(out, static_cast<std::uint16_t>(*p.as<Encoding::Int16>())); return;
+    case Encoding::Int32: put32le(out, *p.as<Encoding::Int32>()); return;
+    case Encoding::Text: putText(out, *p.as<Encoding::Text>()); return;
+    case Encoding::Rect16: putRect16(out, *p.as<Encoding::Rect16>()); return;
+    case Encoding::Rect32: {
+      const Rect& r = *p.as<Encoding::Rect32>();
       for (std::int32_t v : {r.left, r.top, r.width, r.height}) put32le(out, static_cast<std::uint32_t>(v));
       return;
     }
-    case Layout::Scale: {
-      const UserScaleValue& s = *p.as<Layout::Scale>();
+    case Encoding::Scale: {
+      const UserScaleValue& s = *p.as<Encoding::Scale>();
       put16le(out, static_cast<std::uint16_t>(s.mode));
       for (float v : {s.left, s.top, s.width, s.height}) put32le(out, std::bit_cast<std::uint32_t>(v));
       return;
     }
-    case Layout::Picture: putPicture(out, p.as<Layout::Picture>()->jpeg); return;
+    case Encoding::Picture: putPicture(out, p.as<Encoding::Picture>()->jpeg); return;
   }
-  throw std::logic_error("putValue: unknown layout");
+  throw std::logic_error("putValue: unknown encoding");
 }
 
 // One record, as the structure puts it: under `parent` (-1 for the window record).
@@ -87,11 +87,11 @@ void putRecord(Out& out, const Record& rec, int parent) {
   detail::expectRecordKind(out.size(), parent, rec.kind);
   out.push_back(static_cast<std::uint8_t>(rec.kind));
   for (const Property& p : rec.properties) {
-    const std::optional<Layout> layout = propertyLayout(rec.kind, p.opcode);
-    if (!layout) detail::throwUnknownOpcode(out.size(), rec.kind, p.opcode);
-    if (*layout != p.layout()) {
-      throw DescriptionError(out.size() + 1, "layout of property " + errorText(Hex{p.opcode}),
-                             std::string(layoutName(*layout)), std::string(layoutName(p.layout())));
+    const std::optional<Encoding> encoding = propertyEncoding(rec.kind, p.opcode);
+    if (!encoding) detail::throwUnknownOpcode(out.size(), rec.kind, p.opcode);
+    if (*encoding != p.encoding()) {
+      throw DescriptionError(out.size() + 1, "layout of property " + reportText(Hex{p.opcode}),
+                             std::string(encodingName(*encoding)), std::string(encodingName(p.encoding())));
     }
     out.push_back(p.opcode);
     putValue(out, p);
@@ -104,7 +104,7 @@ std::size_t pictureBytes(const FormDescription& form) {
   std::size_t n = 0;
   for (const Record& rec : form.records) {
     for (const Property& p : rec.properties) {
-      if (const PictureBlock* picture = p.as<Layout::Picture>()) n += picture->jpeg.size();
+      if (const PictureBlock* picture = p.as<Encoding::Picture>()) n += picture->jpeg.size();
     }
   }
   return n;
@@ -146,4 +146,4 @@ std::vector<std::uint8_t> writeDescription(const FormDescription& form) {
   return out;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

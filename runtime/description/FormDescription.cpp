@@ -1,6 +1,6 @@
 #include "runtime/description/FormDescription.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 const Property* Record::find(std::uint8_t opcode) const {
   for (const Property& p : properties) {
@@ -18,10 +18,10 @@ const Record* FormDescription::find(std::string_view name) const {
 
 namespace detail {
 
-void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layout) {
+void throwMissingProperty(const Record& record, std::uint8_t opcode, Encoding encoding) {
   const Property* p = record.find(opcode);
-  throw DescriptionError(record.offset, "record \"" + record.name + "\": property " + errorText(Hex{opcode}),
-                         std::string(layoutName(layout)), p ? std::string(layoutName(p->layout())) : "none");
+  throw DescriptionError(record.offset, "record \"" + record.name + "\": property " + reportText(Hex{opcode}),
+                         std::string(encodingName(encoding)), p ? std::string(encodingName(p->encoding())) : "none");
 }
 
 void expectRecordKind(std::size_t at, int parent, ControlKind kind) {
@@ -34,16 +34,16 @@ void expectRecordKind(std::size_t at, int parent, ControlKind kind) {
 }
 
 void throwUnknownOpcode(std::size_t at, ControlKind kind, std::uint8_t opcode) {
-  std::string known = errorText(Hex{kRecordEnd});
-  for (const PropertyLayout& e : kPropertyLayouts) {
+  std::string known = reportText(Hex{kRecordEnd});
+  for (const PropertyEncoding& e : kPropertyEncodings) {
     if (e.kind != kind) continue;
     known += ' ';
-    known += errorText(Hex{e.opcode});
+    known += reportText(Hex{e.opcode});
   }
-  throw DescriptionError(at, "property opcode of a " + std::string(kindName(kind)) + " record", "one of " + known,
-                         errorText(Hex{opcode}));
+  throw DescriptionError(at, "property opcode of a " + std::string(controlKindName(kind)) + " record", "one of " + known,
+                         reportText(Hex{opcode}));
 }
 
 }  // namespace detail
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -4,12 +4,12 @@
 //   StructureWalk.h     the meaning of the structure bytes, shared by the reader and the writer
 //   ByteOrder.h         little-endian integers in byte buffers
 //
-// Layout (all integers little-endian): a 93-byte header (FF, CC 31 00, the control-record count, three
+// Encoding (all integers little-endian): a 93-byte header (FF, CC 31 00, the control-record count, three
 // 16-byte identifiers, 36 zero bytes, the 32-bit length from offset 89 to the end), the window record,
 // then records as the structure bytes after each one direct (01 first child, 03 next sibling,
 // 02 end of a child list, 04 end of the description). A record: 32-bit length (counting itself and
 // its closing FF), id byte, name (16-bit length, characters, zero byte), kind byte, properties (opcode
-// byte then a value whose layout the kind and opcode fix), FF.
+// byte then a value whose encoding the kind and opcode fix), FF.
 #pragma once
 
 #include <algorithm>
@@ -28,7 +28,7 @@
 
 #include "runtime/description/DescriptionError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -65,7 +65,7 @@ constexpr bool kindNamesMatchTheEnum() {
 static_assert(detail::kindNamesMatchTheEnum(), "kControlKindNames: every ControlKind once, in kindPlace's order");
 
 // "window", "picture box", "image control"; empty for a byte that is no kind.
-constexpr std::string_view kindName(ControlKind kind) {
+constexpr std::string_view controlKindName(ControlKind kind) {
   const std::size_t place = detail::kindPlace(kind);
   return place < std::size(kControlKindNames) ? kControlKindNames[place].name : std::string_view{};
 }
@@ -126,14 +126,14 @@ inline constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
 inline constexpr std::array<std::uint8_t, 2> kJpegEnd{0xFF, 0xD9};
 inline constexpr std::size_t kMinJpegSize = kJpegStart.size() + kJpegEnd.size();
 
-// Value layouts of the properties, one alternative each; Layout's value is the variant index.
-enum class Layout : std::uint8_t { Byte, Int16, Int32, Text, Rect16, Rect32, Scale, Picture };
-inline constexpr std::size_t kLayoutCount = std::size_t(Layout::Picture) + 1;
-inline constexpr std::array<std::string_view, kLayoutCount> kLayoutNames{
+// Value encodings of the properties, one alternative each; Encoding's value is the variant index.
+enum class Encoding : std::uint8_t { Byte, Int16, Int32, Text, Rect16, Rect32, Scale, Picture };
+inline constexpr std::size_t kEncodingCount = std::size_t(Encoding::Picture) + 1;
+inline constexpr std::array<std::string_view, kEncodingCount> kEncodingNames{
     "byte", "16-bit integer", "32-bit integer", "text", "16-bit rectangle", "32-bit rectangle", "scale", "picture"};
-static_assert(std::ranges::none_of(kLayoutNames, &std::string_view::empty), "kLayoutNames: a name for every Layout");
+static_assert(std::ranges::none_of(kEncodingNames, &std::string_view::empty), "kEncodingNames: a name for every Encoding");
 
-constexpr std::string_view layoutName(Layout layout) { return kLayoutNames[std::size_t(layout)]; }
+constexpr std::string_view encodingName(Encoding encoding) { return kEncodingNames[std::size_t(encoding)]; }
 
 struct Property {
   using Value = std::variant<std::uint8_t, std::int16_t, std::uint32_t, std::string, Rect /*Rect16*/,
@@ -142,15 +142,15 @@ struct Property {
   std::uint8_t opcode = 0;
   Value value;
 
-  Layout layout() const { return static_cast<Layout>(value.index()); }
+  Encoding encoding() const { return static_cast<Encoding>(value.index()); }
 
-  // The value when it has layout L, else nullptr: as<Layout::Rect32>() is a const Rect*.
-  template <Layout L>
+  // The value when it has encoding L, else nullptr: as<Encoding::Rect32>() is a const Rect*.
+  template <Encoding L>
   const auto* as() const {
     return std::get_if<static_cast<std::size_t>(L)>(&value);
   }
 
-  template <Layout L, typename T>
+  template <Encoding L, typename T>
   static Property make(std::uint8_t opcode, T&& v) {
     return Property{opcode, Value(std::in_place_index<static_cast<std::size_t>(L)>, std::forward<T>(v))};
   }
@@ -158,75 +158,75 @@ struct Property {
   friend bool operator==(const Property&, const Property&) = default;
 };
 
-// The C++ type of a value of layout L: each Layout is the index of its own alternative.
-template <Layout L>
-using LayoutValue = std::variant_alternative_t<std::size_t(L), Property::Value>;
-static_assert(std::variant_size_v<Property::Value> == kLayoutCount, "one Property::Value alternative per Layout");
-static_assert(std::is_same_v<LayoutValue<Layout::Byte>, std::uint8_t>);
-static_assert(std::is_same_v<LayoutValue<Layout::Int16>, std::int16_t>);
-static_assert(std::is_same_v<LayoutValue<Layout::Int32>, std::uint32_t>);
-static_assert(std::is_same_v<LayoutValue<Layout::Text>, std::string>);
-static_assert(std::is_same_v<LayoutValue<Layout::Rect16>, Rect>);
-static_assert(std::is_same_v<LayoutValue<Layout::Rect32>, Rect>);
-static_assert(std::is_same_v<LayoutValue<Layout::Scale>, UserScaleValue>);
-static_assert(std::is_same_v<LayoutValue<Layout::Picture>, PictureBlock>);
+// The C++ type of a value of encoding L: each Encoding is the index of its own alternative.
+template <Encoding L>
+using EncodedValue = std::variant_alternative_t<std::size_t(L), Property::Value>;
+static_assert(std::variant_size_v<Property::Value> == kEncodingCount, "one Property::Value alternative per Encoding");
+static_assert(std::is_same_v<EncodedValue<Encoding::Byte>, std::uint8_t>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Int16>, std::int16_t>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Int32>, std::uint32_t>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Text>, std::string>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Rect16>, Rect>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Rect32>, Rect>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Scale>, UserScaleValue>);
+static_assert(std::is_same_v<EncodedValue<Encoding::Picture>, PictureBlock>);
 
 // ---------------------------------------------------------------------------------------------
-// Which opcodes each kind has, and the layout of each one's value
+// Which opcodes each kind has, and the encoding of each one's value
 
-struct PropertyLayout {
+struct PropertyEncoding {
   ControlKind kind;
   std::uint8_t opcode;
-  Layout layout;
+  Encoding encoding;
 };
-inline constexpr PropertyLayout kPropertyLayouts[] = {
-    {ControlKind::Window, 0x01, Layout::Text},        // title
-    {ControlKind::Window, 0x19, Layout::Int16},       //
-    {ControlKind::Window, 0x43, Layout::Byte},        //
-    {ControlKind::Window, 0x22, Layout::Byte},        //
-    {ControlKind::Window, 0x23, Layout::Int32},       //
-    {ControlKind::Window, 0x24, Layout::Text},        // a second text
-    {ControlKind::Window, 0x26, Layout::Byte},        //
-    {ControlKind::Window, 0x27, Layout::Byte},        //
-    {ControlKind::Window, 0x28, Layout::Byte},        //
-    {ControlKind::Window, 0x32, Layout::Byte},        //
-    {ControlKind::Window, 0x35, Layout::Rect32},      // client-area rectangle
-    {ControlKind::Window, 0x3E, Layout::Byte},        //
-    {ControlKind::Window, 0x46, Layout::Byte},        //
-    {ControlKind::PictureBox, 0x05, Layout::Rect16},  // rectangle in the client area
-    {ControlKind::PictureBox, 0x12, Layout::Int16},   //
-    {ControlKind::PictureBox, 0x1A, Layout::Scale},   // user scale
-    {ControlKind::PictureBox, 0x43, Layout::Byte},    //
-    {ControlKind::PictureBox, 0x32, Layout::Byte},    //
-    {ControlKind::Image, 0x02, Layout::Picture},      // the control's picture
-    {ControlKind::Image, 0x03, Layout::Rect16},       // rectangle in the parent's inner area
-    {ControlKind::Image, 0x07, Layout::Byte},         //
-    {ControlKind::Image, 0x08, Layout::Byte},         //
-    {ControlKind::Image, 0x0C, Layout::Byte},         //
-    {ControlKind::Image, 0x18, Layout::Byte},         //
+inline constexpr PropertyEncoding kPropertyEncodings[] = {
+    {ControlKind::Window, 0x01, Encoding::Text},        // title
+    {ControlKind::Window, 0x19, Encoding::Int16},       //
+    {ControlKind::Window, 0x43, Encoding::Byte},        //
+    {ControlKind::Window, 0x22, Encoding::Byte},        //
+    {ControlKind::Window, 0x23, Encoding::Int32},       //
+    {ControlKind::Window, 0x24, Encoding::Text},        // a second text
+    {ControlKind::Window, 0x26, Encoding::Byte},        //
+    {ControlKind::Window, 0x27, Encoding::Byte},        //
+    {ControlKind::Window, 0x28, Encoding::Byte},        //
+    {ControlKind::Window, 0x32, Encoding::Byte},        //
+    {ControlKind::Window, 0x35, Encoding::Rect32},      // client-area rectangle
+    {ControlKind::Window, 0x3E, Encoding::Byte},        //
+    {ControlKind::Window, 0x46, Encoding::Byte},        //
+    {ControlKind::PictureBox, 0x05, Encoding::Rect16},  // rectangle in the client area
+    {ControlKind::PictureBox, 0x12, Encoding::Int16},   //
+    {ControlKind::PictureBox, 0x1A, Encoding::Scale},   // user scale
+    {ControlKind::PictureBox, 0x43, Encoding::Byte},    //
+    {ControlKind::PictureBox, 0x32, Encoding::Byte},    //
+    {ControlKind::Image, 0x02, Encoding::Picture},      // the control's picture
+    {ControlKind::Image, 0x03, Encoding::Rect16},       // rectangle in the parent's inner area
+    {ControlKind::Image, 0x07, Encoding::Byte},         //
+    {ControlKind::Image, 0x08, Encoding::Byte},         //
+    {ControlKind::Image, 0x0C, Encoding::Byte},         //
+    {ControlKind::Image, 0x18, Encoding::Byte},         //
 };
 
-// The value layout of a property, fixed by the record's kind and the opcode; nullopt for an opcode
+// The value encoding of a property, fixed by the record's kind and the opcode; nullopt for an opcode
 // that kind does not have.
-constexpr std::optional<Layout> propertyLayout(ControlKind kind, std::uint8_t opcode) {
-  for (const PropertyLayout& e : kPropertyLayouts) {
-    if (e.kind == kind && e.opcode == opcode) return e.layout;
+constexpr std::optional<Encoding> propertyEncoding(ControlKind kind, std::uint8_t opcode) {
+  for (const PropertyEncoding& e : kPropertyEncodings) {
+    if (e.kind == kind && e.opcode == opcode) return e.encoding;
   }
   return std::nullopt;
 }
 
-// A property opcode of records of kind K whose value has layout L, checked against the table above
-// when it is made: a constexpr PropertyCode<ControlKind::Window, Layout::Text> kTitle{0x01} that the
+// A property opcode of records of kind K whose value has encoding L, checked against the table above
+// when it is made: a constexpr PropertyCode<ControlKind::Window, Encoding::Text> kTitle{0x01} that the
 // table does not agree with fails to compile. (constexpr rather than consteval: clang 14 crashes on
 // consteval constructors; made at run time, a wrong one throws DescriptionError.)
-template <ControlKind K, Layout L>
+template <ControlKind K, Encoding L>
 struct PropertyCode {
   std::uint8_t opcode;
   constexpr explicit PropertyCode(std::uint8_t code) : opcode(code) {
-    if (propertyLayout(K, code) != L) {
-      throw DescriptionError(0, "property code " + errorText(Hex{code}),
-                             "an opcode of a " + std::string(kindName(K)) + " record with " +
-                                 std::string(kLayoutNames[std::size_t(L)]) + " values",
+    if (propertyEncoding(K, code) != L) {
+      throw DescriptionError(0, "property code " + reportText(Hex{code}),
+                             "an opcode of a " + std::string(controlKindName(K)) + " record with " +
+                                 std::string(kEncodingNames[std::size_t(L)]) + " values",
                              "none");
     }
   }
@@ -245,18 +245,18 @@ struct Record {
 
   const Property* find(std::uint8_t opcode) const;  // the first with that opcode, or nullptr
 
-  // The value of the first property `opcode`, which must have layout L: value<Layout::Rect32>(0x35)
+  // The value of the first property `opcode`, which must have encoding L: value<Encoding::Rect32>(0x35)
   // is a const Rect&. Throws DescriptionError (at this record's offset) when there is none or it has
-  // another layout.
-  template <Layout L>
+  // another encoding.
+  template <Encoding L>
   const auto& value(std::uint8_t opcode) const;
-  template <ControlKind K, Layout L>
+  template <ControlKind K, Encoding L>
   const auto& value(PropertyCode<K, L> code) const {
     return value<L>(code.opcode);
   }
 };
 
-template <ControlKind K, Layout L, typename T>
+template <ControlKind K, Encoding L, typename T>
 Property makeProperty(PropertyCode<K, L> code, T&& v) {
   return Property::make<L>(code.opcode, std::forward<T>(v));
 }
@@ -274,7 +274,7 @@ struct FormDescription {
 };
 
 namespace detail {
-[[noreturn]] void throwMissingProperty(const Record& record, std::uint8_t opcode, Layout layout);
+[[noreturn]] void throwMissingProperty(const Record& record, std::uint8_t opcode, Encoding encoding);
 // An opcode that records of `kind` do not have, at offset `at` (read or written).
 [[noreturn]] void throwUnknownOpcode(std::size_t at, ControlKind kind, std::uint8_t opcode);
 // The kind rule, read or written: the window record (parent < 0) is a window, every control record is
@@ -282,7 +282,7 @@ namespace detail {
 void expectRecordKind(std::size_t at, int parent, ControlKind kind);
 }  // namespace detail
 
-template <Layout L>
+template <Encoding L>
 const auto& Record::value(std::uint8_t opcode) const {
   const Property* p = find(opcode);
   const auto* v = p ? p->as<L>() : nullptr;
@@ -304,7 +304,7 @@ FormDescription readDescription(Bytes bytes);
 // computed from the content, as is the control-record count; the structure bytes are written as given.
 // Throws DescriptionError (at the offset in the bytes being written) for a model that the reader would
 // refuse: a text over 65535 characters, a parent list that does not match the structure bytes, a
-// property whose layout is not the one its kind and opcode fix, a picture that is no FF D8 ... FF D9
+// property whose encoding is not the one its kind and opcode fix, a picture that is no FF D8 ... FF D9
 // byte string, a limit above. Whatever readDescription accepts, writeDescription gives back byte for byte.
 std::vector<std::uint8_t> writeDescription(const FormDescription& form);
 
@@ -330,4 +330,4 @@ constexpr Guid guidFromText(std::string_view text) {
   return stored;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -2,7 +2,7 @@
 
 #include "runtime/description/FormDescription.h"
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 std::optional<int> StructureWalk::take(std::uint8_t b, std::size_t at) {
   expect(!ended_, at, "structure byte after 04", "none", Hex{b});
@@ -27,7 +27,7 @@ std::optional<int> StructureWalk::take(std::uint8_t b, std::size_t at) {
       expect(openLists_.empty(), at, "child lists still open at 04", 0, openLists_.size());
       ended_ = true;
       return std::nullopt;
-    default: throw DescriptionError(at, "structure byte", "01, 02, 03 or 04", errorText(Hex{b}));
+    default: throw DescriptionError(at, "structure byte", "01, 02, 03 or 04", reportText(Hex{b}));
   }
   expect(records_ < kMaxRecords, at + 1, "records", AtMost{kMaxRecords}, "more");
   last_ = static_cast<int>(records_++);
@@ -59,4 +59,4 @@ std::vector<std::uint8_t> structureBytesOf(const std::vector<Record>& records) {
   return bytes;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace zolvek::runtime {
+namespace zolvek::description {
 
 class StructureWalk {
  public:
@@ -26,4 +26,4 @@ class StructureWalk {
   bool ended_ = false;
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::description

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 FrameDecoder::FrameDecoder(std::vector<std::span<const std::uint8_t>> jpegs, unsigned workers)
     : jpegs_(std::move(jpegs)) {
@@ -76,4 +76,4 @@ std::optional<FrameDecoder::Frame> FrameDecoder::next() {
   return frame;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

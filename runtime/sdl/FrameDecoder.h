@@ -16,7 +16,7 @@
 
 #include "runtime/sdl/Jpeg.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 // A picture that failed to decode: its index in the set and the decoder's reason.
 class FrameDecodeError : public std::runtime_error {
@@ -74,4 +74,4 @@ class FrameDecoder {
   std::vector<std::thread> workers_;  // last: started once everything above exists
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 // The XRGB word's bytes in memory: B, G, R, X on little-endian machines.
@@ -76,4 +76,4 @@ PixelImage decodeJpeg(std::span<const std::uint8_t> jpeg) {
   return image;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -11,7 +11,7 @@
 
 #include "runtime/sdl/PageAllocator.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 inline constexpr int kBytesPerPixel = 4;
 inline constexpr int kJpegMaxSide = 16384;  // pixels; larger pictures are refused before any allocation
@@ -60,4 +60,4 @@ class JpegDecoder {
 // Decodes with a decompressor of its own. Throws JpegError.
 PixelImage decodeJpeg(std::span<const std::uint8_t> jpeg);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 template <class T>
 struct PageAllocator {
@@ -45,4 +45,4 @@ struct PageAllocator {
   friend bool operator==(const PageAllocator&, const PageAllocator&) { return true; }
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

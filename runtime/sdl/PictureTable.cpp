@@ -3,16 +3,16 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 void PictureTable::add(std::size_t slot, PixelImage decoded) {
   Slot& s = slots_.at(slot);
   if (s.handle) throw std::logic_error("picture slot " + std::to_string(slot) + " is taken");
-  s.handle = std::make_shared<const Picture>(slot, decoded.width, decoded.height);
+  s.handle = std::make_shared<const platform::Picture>(slot, decoded.width, decoded.height);
   s.pixels = std::move(decoded);
 }
 
-std::optional<std::size_t> PictureTable::find(const Picture* picture) const {
+std::optional<std::size_t> PictureTable::find(const platform::Picture* picture) const {
   if (picture == nullptr || picture->slot() >= slots_.size()) return std::nullopt;
   if (slots_[picture->slot()].handle.get() != picture) return std::nullopt;
   return picture->slot();
@@ -52,4 +52,4 @@ void PictureTable::upload(Slot& slot) {
   slot.pixels = PixelImage{};  // the texture holds the picture now; the pages go back at once
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

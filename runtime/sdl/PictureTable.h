@@ -19,7 +19,7 @@
 #include "runtime/sdl/Jpeg.h"
 #include "runtime/sdl/SdlPtr.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 class PictureTable {
  public:
@@ -33,12 +33,12 @@ class PictureTable {
   void add(std::size_t slot, PixelImage decoded);
 
   // The handle in a slot (< size()); null while the slot is empty.
-  const PictureRef& handle(std::size_t slot) const { return slots_[slot].handle; }
+  const platform::PictureRef& handle(std::size_t slot) const { return slots_[slot].handle; }
 
   // The slot of a handle that this table made, in one step: the handle names its slot, and the
   // handle kept there must be this very one. nullopt for null and for every other handle (another
   // host's, an earlier run's, one made by hand).
-  std::optional<std::size_t> find(const Picture* picture) const;
+  std::optional<std::size_t> find(const platform::Picture* picture) const;
 
   // The texture of a slot that holds a picture; uploads it now when its turn has not come yet.
   // Throws SdlError.
@@ -54,7 +54,7 @@ class PictureTable {
 
  private:
   struct Slot {
-    PictureRef handle;
+    platform::PictureRef handle;
     PixelImage pixels;  // until the upload
     SdlPtr<SDL_Texture> texture;
   };
@@ -66,4 +66,4 @@ class PictureTable {
   std::size_t nextUpload_ = 0;  // the slots before it have their textures
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

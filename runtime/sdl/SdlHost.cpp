@@ -17,7 +17,7 @@
 #include "runtime/values/PaceCalibration.h"
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 constexpr char kProgramTitle[] = "Zolvek";
@@ -137,10 +137,10 @@ struct SdlHost::Session {
   SdlPtr<SDL_Window> window;
   SdlPtr<SDL_Renderer> renderer;
   PictureTable pictures;  // after the renderer: its textures go first
-  std::optional<PaceKeeper> paceKeeper;  // from the first counted loop on
+  std::optional<values::PaceKeeper> paceKeeper;  // from the first counted loop on
 };
 
-SdlHost::SdlHost(WindowLayout window, IconImage icon)
+SdlHost::SdlHost(platform::WindowLayout window, IconImage icon)
     : layout_(std::move(window)),
       icon_(icon),
       clientWidth_(layout_.clientWidth),
@@ -165,7 +165,7 @@ std::size_t SdlHost::decodedBytesKept() const { return session_ ? session_->pict
 
 // ---- Run -------------------------------------------------------------------------------------
 
-int SdlHost::run(FormEvents& form) {
+int SdlHost::run(platform::FormEvents& form) {
   int status = 0;
   form_ = &form;
   pictureFailure_.clear();
@@ -173,7 +173,7 @@ int SdlHost::run(FormEvents& form) {
     start();
     form.Form_Activate();
     idle();
-  } catch (const ProgramEnd&) {
+  } catch (const platform::ProgramEnd&) {
     status = 0;
   } catch (const NoDisplayError& e) {
     termination::reportingError();
@@ -190,7 +190,7 @@ int SdlHost::run(FormEvents& form) {
   }
 
   // Clean-up: the pace (pending or in force), the pictures' textures, the renderer, the window, SDL.
-  setPaceRounds(0);
+  values::setPaceRounds(0);
   shown_.reset();
   form_ = nullptr;
   repaintDue_ = captured_ = clickArmed_ = false;
@@ -300,7 +300,7 @@ void SdlHost::uploadFirstPicture() { session_->pictures.uploadNext(); }
 // From here on, the first counted loop to start puts the pace in force before it counts.
 void SdlHost::makePacePending() {
   pace_.reset();
-  if (paceMeasured_) setPendingPace([this] { return putPaceInForce(); });
+  if (paceMeasured_) values::setPendingPace([this] { return putPaceInForce(); });
 }
 
 void SdlHost::showWindow() {
@@ -330,16 +330,16 @@ void SdlHost::reportError(const std::string& message) {
 
 // ---- Platform --------------------------------------------------------------------------------
 
-PictureRef SdlHost::imagePicture(int number) {
-  if (number < 1 || number > static_cast<int>(layout_.pictures.size())) raise(ErrorNumber::SubscriptOutOfRange);
+platform::PictureRef SdlHost::imagePicture(int number) {
+  if (number < 1 || number > static_cast<int>(layout_.pictures.size())) values::raise(values::ErrorNumber::SubscriptOutOfRange);
   const auto slot = static_cast<std::size_t>(number - 1);
   if (!session_ || slot >= session_->pictures.size() || !session_->pictures.handle(slot)) {
-    raise(ErrorNumber::AutomationError);
+    values::raise(values::ErrorNumber::AutomationError);
   }
   return session_->pictures.handle(slot);
 }
 
-bool SdlHost::showPicture(PictureRef picture) {
+bool SdlHost::showPicture(platform::PictureRef picture) {
   if (!session_) return false;
   const std::optional<std::size_t> slot = session_->pictures.find(picture.get());
   if (!slot) return false;  // null, or not a picture of this run
@@ -375,7 +375,7 @@ void SdlHost::doEvents() {
 // so nothing of it stands between the launch and the first frame on the screen, and on the very
 // processor whose speed it measures.
 std::uint32_t SdlHost::putPaceInForce() {
-  session_->paceKeeper.emplace(calibratePace());
+  session_->paceKeeper.emplace(values::calibratePace());
   pace_ = session_->paceKeeper->pace();
   return pace_->rounds;
 }
@@ -393,7 +393,7 @@ bool SdlHost::hideWindow() {
   return true;
 }
 
-void SdlHost::end() { throw ProgramEnd{}; }
+void SdlHost::end() { throw platform::ProgramEnd{}; }
 
 // ---- Events ----------------------------------------------------------------------------------
 
@@ -446,7 +446,7 @@ void SdlHost::pointerMoved(const SDL_Event& event) {
     setCapture(false);
   }
   if (!captured_ && !inner_.contains(x, y)) return;
-  const UserPoint p = layout_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
+  const platform::UserPoint p = layout_.scale.at(x - inner_.x, y - inner_.y, inner_.w, inner_.h);
   form_->Picture1_MouseMove(buttonState(event.motion.state), shiftState(SDL_GetModState()), p.x, p.y);
 }
 
@@ -487,7 +487,7 @@ void SdlHost::setCapture(bool on) {
 
 void SdlHost::paint() {
   SDL_Renderer* renderer = session_->renderer.get();
-  const Picture* picture = shown_.get();  // one of this run's: showPicture() lets in no other
+  const platform::Picture* picture = shown_.get();  // one of this run's: showPicture() lets in no other
 
   const bool picture1CoversClient = picture1_.x <= 0 && picture1_.y <= 0 && picture1_.x + picture1_.w >= clientWidth_ &&
                                     picture1_.y + picture1_.h >= clientHeight_;
@@ -522,4 +522,4 @@ void SdlHost::paint() {
   if (paintObserver_) paintObserver_();
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

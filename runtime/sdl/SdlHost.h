@@ -55,7 +55,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 class FrameDecoder;
 
@@ -66,9 +66,9 @@ struct IconImage {
   std::span<const std::uint32_t> argb;  // width * height pixels; empty: no icon
 };
 
-class SdlHost final : public Platform {
+class SdlHost final : public platform::Platform {
  public:
-  SdlHost(WindowLayout window, IconImage icon);
+  SdlHost(platform::WindowLayout window, IconImage icon);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -79,11 +79,11 @@ class SdlHost final : public Platform {
   // error or any other failure, whose message went to standard error and a message box (none
   // without a display).
   // SDL is shut down again before it returns.
-  int run(FormEvents& form);
+  int run(platform::FormEvents& form);
 
   // Platform
-  PictureRef imagePicture(int number) override;
-  bool showPicture(PictureRef picture) override;
+  platform::PictureRef imagePicture(int number) override;
+  bool showPicture(platform::PictureRef picture) override;
   void doEvents() override;
   bool hideWindow() override;
   [[noreturn]] void end() override;
@@ -99,14 +99,14 @@ class SdlHost final : public Platform {
   std::uint32_t windowId() const;
   SDL_Renderer* renderer() const;
   // The picture Picture1 shows, or null.
-  const PictureRef& shownPicture() const { return shown_; }
+  const platform::PictureRef& shownPicture() const { return shown_; }
   // While run() runs: whether Image<number>'s picture is a texture yet (false outside 1 .. 24), and
   // the bytes of decoded pixels still kept beside the textures (those of the pictures not uploaded).
   bool pictureUploaded(int number) const;
   std::size_t decodedBytesKept() const;
   // The pace of the counted loop in force in this run or the last: the measurement, then each
   // correction; none before the first counted loop.
-  const std::optional<PaceCalibration>& pace() const { return pace_; }
+  const std::optional<values::PaceCalibration>& pace() const { return pace_; }
 
   // Writes "zolvek: <message>" to standard error and shows the message in a message box titled
   // "Zolvek"; no box under a headless video driver (dummy, offscreen), where none could be seen, nor
@@ -142,21 +142,21 @@ class SdlHost final : public Platform {
   void setCapture(bool on);
   void paint();
 
-  WindowLayout layout_;
+  platform::WindowLayout layout_;
   IconImage icon_;
   int clientWidth_;
   int clientHeight_;
-  PixelRect picture1_;  // in the client area
-  PixelRect inner_;     // Picture1's inner area, in the client area
+  platform::PixelRect picture1_;  // in the client area
+  platform::PixelRect inner_;     // Picture1's inner area, in the client area
 
   std::function<void()> paintObserver_;
   bool paceMeasured_ = true;
 
   // State of one run.
   std::unique_ptr<Session> session_;
-  FormEvents* form_ = nullptr;
-  PictureRef shown_;
-  std::optional<PaceCalibration> pace_;
+  platform::FormEvents* form_ = nullptr;
+  platform::PictureRef shown_;
+  std::optional<values::PaceCalibration> pace_;
   bool repaintDue_ = false;
   bool captured_ = false;       // a button pressed on Picture1 is held
   std::uint32_t heldButtons_ = 0;
@@ -165,4 +165,4 @@ class SdlHost final : public Platform {
   std::string pictureFailure_;  // why the last showPicture() failed; "" after one that succeeded
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 struct SdlDeleter {
   void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
@@ -38,4 +38,4 @@ SdlPtr<T> sdlOwn(T* object, const char* call) {
   return SdlPtr<T>(object);
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

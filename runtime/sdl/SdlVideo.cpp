@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 namespace {
 
 bool isHeadlessDriver(const char* name) {
@@ -92,4 +92,4 @@ std::string currentDisplay() {
   return value != nullptr ? value : driver;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

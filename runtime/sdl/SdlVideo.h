@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime {
+namespace zolvek::sdl {
 
 // No display could be opened. what(): "no display: " and what to set, for example "no display: set
 // DISPLAY to an X server".
@@ -34,4 +34,4 @@ bool headlessVideo();
 // driver's name; "" before SDL starts.
 std::string currentDisplay();
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::sdl

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime::termination {
+namespace zolvek::sdl::termination {
 namespace {
 
 // Only lock-free atomics are touched in the handler.
@@ -60,4 +60,4 @@ bool reportingError() {
   return endAsked.load();
 }
 
-}  // namespace zolvek::runtime::termination
+}  // namespace zolvek::sdl::termination

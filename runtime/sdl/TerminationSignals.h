@@ -6,7 +6,7 @@
 // is killed with the program, so none outlives it.
 #pragma once
 
-namespace zolvek::runtime::termination {
+namespace zolvek::sdl::termination {
 
 inline constexpr int kErrorStatus = 1;
 
@@ -21,4 +21,4 @@ bool endRequested();
 // asked for the end: the program should then end without waiting for anyone (no message box).
 bool reportingError();
 
-}  // namespace zolvek::runtime::termination
+}  // namespace zolvek::sdl::termination

@@ -11,7 +11,7 @@
 
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 namespace {
 
@@ -195,4 +195,4 @@ void clearPendingPace() {
 }
 std::uint32_t paceRounds() { return gPaceRounds.load(std::memory_order_relaxed); }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

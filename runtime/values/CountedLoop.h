@@ -28,7 +28,7 @@
 
 #include "runtime/values/Value.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 // The loop's own values, kept between iterations.
 struct ForLoop {
@@ -63,4 +63,4 @@ std::uint64_t advancesCounted();
 bool forInitWithRounds(Value& counter, ForLoop& loop, const Value& start, const Value& end, const Value& step,
                        std::uint32_t rounds);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -4,7 +4,7 @@
 
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 float singleProduct(float x, float factor, float y) {
   // g++ ignores FENV_ACCESS and may move arithmetic across the status calls: the operands are read
@@ -30,4 +30,4 @@ float singleProduct(float x, float factor, float y) {
   return rounded;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -2,7 +2,7 @@
 // computes the wait count from the pointer position.
 #pragma once
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 // x * factor * y, computed in double and rounded once to single (to nearest, ties to even).
 // Exact before the rounding when factor has at most 5 significant bits (30 has 4): two singles
@@ -13,4 +13,4 @@ namespace zolvek::runtime {
 // the call are restored, whatever happens.
 float singleProduct(float x, float factor, float y);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -109,4 +109,4 @@ bool PaceKeeper::check() {
   return true;
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

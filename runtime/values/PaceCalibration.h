@@ -13,7 +13,7 @@
 
 #include "runtime/values/CountedLoop.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 // What a calibration found on this machine.
 struct PaceCalibration {
@@ -67,4 +67,4 @@ class PaceKeeper {
   int corrections_ = 0;
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -1,6 +1,6 @@
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 const char* errorText(ErrorNumber number) {
   switch (number) {
@@ -34,4 +34,4 @@ std::string RuntimeError::message() const { return messageOf(number_); }
 
 void raise(ErrorNumber number) { throw RuntimeError(number); }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 enum class ErrorNumber : int {
   InvalidCall = 5,           // "Invalid procedure call or argument"
@@ -34,4 +34,4 @@ class RuntimeError : public std::runtime_error {
 
 [[noreturn]] void raise(ErrorNumber number);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

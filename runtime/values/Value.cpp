@@ -7,7 +7,7 @@
 
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 namespace {
 
@@ -273,4 +273,4 @@ Value chr(std::int32_t code) {
   return Value::text(std::u16string(1, static_cast<char16_t>(unit)));
 }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

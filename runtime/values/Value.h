@@ -30,7 +30,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace zolvek::runtime {
+namespace zolvek::values {
 
 enum class Kind : std::uint8_t { Empty, Integer, Long, Single, Double, Boolean, Text };
 
@@ -121,4 +121,4 @@ double toDouble(const Value& v);
 // code stands for the 16-bit unit code + 65536. Codes outside -32768..65535 raise Invalid procedure call.
 Value chr(std::int32_t code);
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::values

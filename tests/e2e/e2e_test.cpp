@@ -160,7 +160,7 @@ TEST_F(Running, WindowHasItsTitleSizeAndBorderAndShowsWholeFrames) {
   EXPECT_EQ(g.height, kClientHeight);
 
   // The inner area shows one frame pixel for pixel: far nearer to it than a wrong frame can come.
-  const runtime::PixelImage shot = x_->screenshot(viewer().window());
+  const sdl::PixelImage shot = x_->screenshot(viewer().window());
   const FrameMatch m = FrameMatcher::builtin().match(shot);
   const double bound = FrameMatcher::builtin().bound();
   EXPECT_TRUE(m.identified) << m.describe() << "; bound " << bound;

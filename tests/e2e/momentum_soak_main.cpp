@@ -18,14 +18,14 @@
 
 namespace {
 
-using zolvek::runtime::ScriptedHost;
+using zolvek::doubles::ScriptedHost;
 using Key = ScriptedHost::Key;
 using Move = ScriptedHost::Move;
 using Click = ScriptedHost::Click;
 using DblClick = ScriptedHost::DblClick;
 
-using zolvek::runtime::endOfPass;
-using zolvek::runtime::kLoadingCalls;
+using zolvek::doubles::endOfPass;
+using zolvek::doubles::kLoadingCalls;
 constexpr int kFrames = static_cast<int>(zolvek::form::kImageCount);
 
 // Writes the input of passes 2 .. passes-1 into the host's script. The first pass's event processing

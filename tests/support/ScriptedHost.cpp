@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
-namespace zolvek::runtime {
+namespace zolvek::doubles {
 
 ScriptedHost::ScriptedHost() {
   for (std::size_t frame = 0; frame < form::kImageCount; ++frame) {
-    pictures_.push_back(std::make_shared<const Picture>(frame, form::kFrameWidth, form::kFrameHeight));
+    pictures_.push_back(std::make_shared<const platform::Picture>(frame, form::kFrameWidth, form::kFrameHeight));
   }
 }
 
@@ -18,15 +18,15 @@ void ScriptedHost::at(int call, std::vector<Event> events) {
 
 void ScriptedHost::removePicture(int number) { pictures_.at(static_cast<std::size_t>(number - 1)).reset(); }
 
-ScriptedHost::Result ScriptedHost::run(FormEvents& form) {
+ScriptedHost::Result ScriptedHost::run(platform::FormEvents& form) {
   form_ = &form;
   try {
     form.Form_Activate();
-  } catch (const ProgramEnd&) {
+  } catch (const platform::ProgramEnd&) {
     return {Outcome::Ended, std::nullopt};
   } catch (const Stop&) {
     return {Outcome::Stopped, std::nullopt};
-  } catch (const RuntimeError& e) {
+  } catch (const values::RuntimeError& e) {
     return {Outcome::Error, e.number()};
   }
   return {Outcome::Stopped, std::nullopt};  // Form_Activate never returns; unreachable in practice
@@ -40,19 +40,19 @@ std::vector<int> ScriptedHost::framesShownAfter(int call) const {
   return frames;
 }
 
-int ScriptedHost::frameOf(const PictureRef& picture) const {
+int ScriptedHost::frameOf(const platform::PictureRef& picture) const {
   if (!picture || picture->slot() >= pictures_.size() || pictures_[picture->slot()] != picture) return -1;
   return static_cast<int>(picture->slot());
 }
 
-PictureRef ScriptedHost::imagePicture(int number) {
-  if (number < 1 || number > static_cast<int>(pictures_.size())) raise(ErrorNumber::SubscriptOutOfRange);
-  PictureRef picture = pictures_[static_cast<std::size_t>(number - 1)];
-  if (!picture) raise(ErrorNumber::AutomationError);
+platform::PictureRef ScriptedHost::imagePicture(int number) {
+  if (number < 1 || number > static_cast<int>(pictures_.size())) values::raise(values::ErrorNumber::SubscriptOutOfRange);
+  platform::PictureRef picture = pictures_[static_cast<std::size_t>(number - 1)];
+  if (!picture) values::raise(values::ErrorNumber::AutomationError);
   return picture;
 }
 
-bool ScriptedHost::showPicture(PictureRef picture) {
+bool ScriptedHost::showPicture(platform::PictureRef picture) {
   const int frame = frameOf(picture);
   if (frame < 0 || static_cast<int>(assignments_.size()) + 1 == refuse_) return false;
   assignments_.push_back({frame, eventCalls_});
@@ -89,6 +89,6 @@ bool ScriptedHost::hideWindow() {
   return true;
 }
 
-void ScriptedHost::end() { throw ProgramEnd{}; }
+void ScriptedHost::end() { throw platform::ProgramEnd{}; }
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::doubles

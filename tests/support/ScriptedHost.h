@@ -14,7 +14,7 @@
 #include "runtime/Platform.h"
 #include "runtime/values/RuntimeError.h"
 
-namespace zolvek::runtime {
+namespace zolvek::doubles {
 
 // The event-processing calls that Form_Activate makes while it loads the frames: one after each image
 // control's picture but the first.
@@ -22,7 +22,7 @@ inline constexpr int kLoadingCalls = static_cast<int>(form::kImageCount) - 1;
 // The event-processing call at the end of playback pass p (p >= 1); p = 0 is the last one of the loading.
 constexpr int endOfPass(int pass) { return kLoadingCalls + pass; }
 
-class ScriptedHost final : public Platform {
+class ScriptedHost final : public platform::Platform {
  public:
   struct Key {
     std::int16_t code;
@@ -44,7 +44,7 @@ class ScriptedHost final : public Platform {
   enum class Outcome { Ended, Stopped, Error };
   struct Result {
     Outcome outcome;
-    std::optional<ErrorNumber> error;  // when outcome is Error
+    std::optional<values::ErrorNumber> error;  // when outcome is Error
   };
 
   ScriptedHost();
@@ -59,9 +59,9 @@ class ScriptedHost final : public Platform {
   void refuseAssignment(int assignment) { refuse_ = assignment; }
 
   // The handlers that doEvents() runs; run() binds its form.
-  void bind(FormEvents& form) { form_ = &form; }
+  void bind(platform::FormEvents& form) { form_ = &form; }
   // Runs form.Form_Activate() until the program ends, the script stops it or a run-time error.
-  Result run(FormEvents& form);
+  Result run(platform::FormEvents& form);
 
   const std::vector<Assignment>& assignments() const { return assignments_; }
   // The frames shown by the assignments made after event-processing call `call`, in order.
@@ -70,10 +70,10 @@ class ScriptedHost final : public Platform {
   bool windowHidden() const { return hidden_; }
 
   // Which frame a picture of this host is; -1 for a foreign one.
-  int frameOf(const PictureRef& picture) const;
+  int frameOf(const platform::PictureRef& picture) const;
 
-  PictureRef imagePicture(int number) override;
-  bool showPicture(PictureRef picture) override;
+  platform::PictureRef imagePicture(int number) override;
+  bool showPicture(platform::PictureRef picture) override;
   void doEvents() override;
   bool hideWindow() override;
   [[noreturn]] void end() override;
@@ -81,8 +81,8 @@ class ScriptedHost final : public Platform {
  private:
   struct Stop {};
 
-  FormEvents* form_ = nullptr;
-  std::vector<PictureRef> pictures_;  // pictures_[K - 1]: Image<K>'s
+  platform::FormEvents* form_ = nullptr;
+  std::vector<platform::PictureRef> pictures_;  // pictures_[K - 1]: Image<K>'s
   std::map<int, std::vector<Event>> script_;
   std::vector<Assignment> assignments_;
   int eventCalls_ = 0;
@@ -91,4 +91,4 @@ class ScriptedHost final : public Platform {
   bool hidden_ = false;
 };
 
-}  // namespace zolvek::runtime
+}  // namespace zolvek::doubles

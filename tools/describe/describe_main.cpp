@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   try {
     std::array<std::vector<std::uint8_t>, kImageCount> frames;
     for (std::size_t i = 0; i < kImageCount; ++i) frames[i] = readFile(argv[2 + i]);
-    const std::vector<std::uint8_t> bytes = zolvek::runtime::writeDescription(zolvek::form::momentumForm(frames));
-    zolvek::runtime::readDescription(bytes);
+    const std::vector<std::uint8_t> bytes = zolvek::description::writeDescription(zolvek::form::momentumForm(frames));
+    zolvek::description::readDescription(bytes);
     zolvek::tools::writeFileAtomically(argv[1], bytes);
     std::clog << "zolvek-describe: " << argv[1] << ": " << bytes.size() << " bytes\n";
   } catch (const std::exception& e) {
