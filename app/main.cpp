@@ -51,6 +51,9 @@ int main() {
   }
 
   sdl::SdlHost host(std::move(window), {assets::kIconLarge, assets::kIconLarge, assets::icon32()});
+#ifdef ZOLVEK_PACE_UNMEASURED  // a second build of this entry for the benchmarks only (bench/)
+  host.setPaceMeasured(false);
+#endif
   viewer::Momentum form(host);
   return host.run(form);
 }
