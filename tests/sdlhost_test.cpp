@@ -25,6 +25,7 @@
 #include "runtime/sdl/PictureTable.h"
 #include "runtime/sdl/SdlPtr.h"
 #include "tests/jpeg_fixture.h"
+#include "tests/support/CountedWait.h"
 
 namespace zolvek::sdl {
 namespace {
@@ -36,11 +37,7 @@ using platform::PictureRef;
 using platform::WindowLayout;
 using values::ErrorNumber;
 using values::RuntimeError;
-using values::ForLoop;
 using values::PaceKeeper;
-using values::Value;
-using values::forInit;
-using values::forNext;
 using values::paceRounds;
 
 constexpr auto kTimeout = 5s;  // for anything a test waits for
@@ -320,15 +317,7 @@ TEST_F(SdlHostTest, PutsThePaceInForceBeforeTheFirstCountedLoopAndKeepsIt) {
   const Case cases[] = {{"no picture shown, no event call", false, 0},
                         {"a picture shown, one event call", true, 1},
                         {"a picture shown, the loading's 23 event calls", true, 23}};
-  // A wait of the window: `iterations` advances; the rounds it counted with.
-  const auto wait = [](std::int32_t iterations) {
-    Value counter;
-    ForLoop loop;
-    for (bool more = forInit(counter, loop, Value::integer(1), Value::longInt(iterations), Value::integer(1)); more;
-         more = forNext(counter, loop)) {
-    }
-    return loop.rounds;
-  };
+  const auto wait = doubles::countedWait;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     form.activate = [&] {

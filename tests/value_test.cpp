@@ -13,6 +13,7 @@
 #include "runtime/values/PaceCalibration.h"
 #include "runtime/values/RuntimeError.h"
 #include "runtime/values/Value.h"
+#include "tests/support/CountedWait.h"
 
 // The number of allocations the program has made so far (value_allocation_count.cpp).
 long allocationsSoFar();
@@ -579,13 +580,7 @@ TEST(PaceKeeping, BringsAPaceFarOffBackNearTheMeasuredOne) {
   off.rounds = measured.rounds / 4;
   setPaceRounds(off.rounds);
   PaceKeeper keeper(off);
-  const auto wait = [](std::uint64_t iterations) {
-    Value counter;
-    ForLoop loop;
-    for (bool more = forInit(counter, loop, i2(0), i4(static_cast<std::int32_t>(iterations) - 1), i2(1)); more;
-         more = forNext(counter, loop)) {
-    }
-  };
+  const auto wait = [](std::uint64_t iterations) { doubles::countedWait(static_cast<std::int32_t>(iterations)); };
   for (int i = 0; i < 3 * PaceKeeper::kWaits; ++i) {
     keeper.resume();
     wait(PaceKeeper::kMinAdvances / 10);
