@@ -196,7 +196,6 @@ int SdlHost::run(platform::FormEvents& form) {
   repaintDue_ = captured_ = clickArmed_ = false;
   heldButtons_ = 0;
   session_.reset();
-  pictureFailure_.clear();
   return status;
 }
 

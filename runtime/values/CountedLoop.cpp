@@ -16,16 +16,15 @@ namespace zolvek::values {
 namespace {
 
 std::atomic<std::uint32_t> gPaceRounds{0};
-std::atomic<bool> gPacePending{false};
 thread_local std::uint64_t tAdvances = 0;
-std::function<std::uint32_t()> gPutPaceInForce;  // while gPacePending
+// The pending pace's step, empty when none is pending. Set, taken and cleared on the one thread that
+// runs the program's loops.
+std::function<std::uint32_t()> gPutPaceInForce;
 
 // The pace for a loop that starts now: the one set, or the pending one, put in force first.
 std::uint32_t paceForNewLoop() {
-  if (gPacePending.load(std::memory_order_acquire)) {
-    gPacePending.store(false, std::memory_order_relaxed);
-    const std::function<std::uint32_t()> putInForce = std::move(gPutPaceInForce);
-    gPutPaceInForce = nullptr;
+  if (gPutPaceInForce) {
+    const std::function<std::uint32_t()> putInForce = std::exchange(gPutPaceInForce, nullptr);
     gPaceRounds.store(putInForce(), std::memory_order_relaxed);
   }
   return gPaceRounds.load(std::memory_order_relaxed);
@@ -184,15 +183,9 @@ void setPaceRounds(std::uint32_t rounds) {
   gPaceRounds.store(rounds, std::memory_order_relaxed);
 }
 
-void setPendingPace(std::function<std::uint32_t()> putInForce) {
-  gPutPaceInForce = std::move(putInForce);
-  gPacePending.store(gPutPaceInForce != nullptr, std::memory_order_release);
-}
+void setPendingPace(std::function<std::uint32_t()> putInForce) { gPutPaceInForce = std::move(putInForce); }
 
-void clearPendingPace() {
-  gPacePending.store(false, std::memory_order_relaxed);
-  gPutPaceInForce = nullptr;
-}
+void clearPendingPace() { gPutPaceInForce = nullptr; }
 std::uint32_t paceRounds() { return gPaceRounds.load(std::memory_order_relaxed); }
 
 }  // namespace zolvek::values
