@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -440,11 +441,21 @@ TEST(Start, KeysTypedWhileTheWindowAppearsDoNotStopIt) {
   Xdotool input(x.display());
   input.moveTo(kParkX, kParkY);
   ViewerProcess viewer(x);
-  // The window exists, unmapped, while the pictures are decoded.
-  const std::optional<XWindow> early = x.findWindow(viewer.process().pid(), 30s, false);
-  ASSERT_TRUE(early) << "no window was created; output: " << viewer.output();
-  const WindowGeometry g = x.geometry(*early);
-  input.moveTo(g.x + 1, g.y + 1);
+  // The window exists, unmapped, while the pictures are decoded. SDL may make it anew when it makes
+  // the renderer, so a window found just before that can be gone by the time its place is read:
+  // then the one that replaced it is found.
+  std::optional<WindowGeometry> g;
+  const auto deadline = Clock::now() + 30s;
+  while (!g && Clock::now() < deadline) {
+    const std::optional<XWindow> early = x.findWindow(viewer.process().pid(), 30s, false);
+    ASSERT_TRUE(early) << "no window was created; output: " << viewer.output();
+    try {
+      g = x.geometry(*early);
+    } catch (const std::runtime_error&) {  // gone
+    }
+  }
+  ASSERT_TRUE(g) << "no window stayed long enough to be placed; output: " << viewer.output();
+  input.moveTo(g->x + 1, g->y + 1);
 
   const char* const others[] = {"a", "7", "Return", "Tab", "KP_Add"};
   std::vector<std::string> keys;
